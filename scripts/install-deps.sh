@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the app and the tests need; does nothing when all are present.
+set -euo pipefail
+pkgs=(
+  build-essential cmake pkg-config
+  qt6-base-dev libqt6sql6-sqlite qt6-declarative-dev qcoro-qt6-dev
+  qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev
+  qt6-speech-dev qt6-speech-speechd-plugin
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  qt6-svg-dev qt6-httpserver-dev
+  fonts-noto-cjk fonts-noto-color-emoji fonts-arphic-ukai fonts-liberation2
+  fonts-material-design-icons-iconfont
+)
+if [ "${1:-}" = "--test" ]; then
+  pkgs+=(dbus dbus-x11 gnome-keyring libsecret-tools)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

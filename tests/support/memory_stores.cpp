@@ -1,0 +1,48 @@
+#include "support/memory_stores.h"
+
+namespace lumavo::test {
+
+void MemoryPreferencesStore::checkRead() const {
+    if (failReads)
+        throw StoreError(QStringLiteral("injected read failure"));
+}
+void MemoryPreferencesStore::persist(const QString&, const PrefValue&) {
+    if (failWrites)
+        throw StoreError(QStringLiteral("injected write failure"));
+    ++writes;
+}
+void MemoryPreferencesStore::erase(const QString&) {
+    if (failWrites)
+        throw StoreError(QStringLiteral("injected write failure"));
+    ++writes;
+}
+void MemoryPreferencesStore::eraseAll() {
+    if (failWrites)
+        throw StoreError(QStringLiteral("injected write failure"));
+    ++writes;
+}
+
+QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
+    if (failReads)
+        throw SecureStoreError(QStringLiteral("injected read failure"));
+    auto it = values.constFind(key);
+    if (it == values.constEnd())
+        co_return std::nullopt;
+    co_return *it;
+}
+
+QCoro::Task<void> MemorySecureStore::write(QString key, QString value) {
+    if (failWrites)
+        throw SecureStoreError(QStringLiteral("injected write failure"));
+    values.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<void> MemorySecureStore::remove(QString key) {
+    if (failWrites)
+        throw SecureStoreError(QStringLiteral("injected write failure"));
+    values.remove(key);
+    co_return;
+}
+
+} // namespace lumavo::test

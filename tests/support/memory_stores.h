@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/clipboard.h"
+#include "platform/preferences_store.h"
+#include "platform/process_launcher.h"
+#include "platform/secure_store.h"
+#include "platform/url_opener.h"
+
+#include <QMap>
+
+namespace lumavo::test {
+
+// Preferences in memory, with failures a test can switch on.
+class MemoryPreferencesStore : public PreferencesStore {
+public:
+    bool failReads = false;
+    bool failWrites = false;
+    int writes = 0;
+
+protected:
+    void checkRead() const override;
+    void persist(const QString& key, const PrefValue& value) override;
+    void erase(const QString& key) override;
+    void eraseAll() override;
+};
+
+class MemorySecureStore : public SecureStore {
+public:
+    QMap<QString, QString> values;
+    bool failReads = false;
+    bool failWrites = false;
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<void> write(QString key, QString value) override;
+    QCoro::Task<void> remove(QString key) override;
+};
+
+class FakeClipboard : public Clipboard {
+public:
+    QString value;
+    QString text() const override { return value; }
+    void setText(const QString& text) override { value = text; }
+};
+
+class FakeUrlOpener : public UrlOpener {
+public:
+    QList<QUrl> opened;
+    bool result = true;
+    bool open(const QUrl& url) override {
+        opened << url;
+        return result;
+    }
+};
+
+class FakeProcessLauncher : public ProcessLauncher {
+public:
+    QList<QPair<QString, QStringList>> started;
+    QList<int> exits;
+    bool startResult = true;
+    QString executablePath() const override { return QStringLiteral("/opt/lumavo/lumavo.exe"); }
+    qint64 processId() const override { return 4242; }
+    bool startDetached(const QString& program, const QStringList& arguments) override {
+        started << qMakePair(program, arguments);
+        return startResult;
+    }
+    void exitProcess(int code) override { exits << code; }
+};
+
+} // namespace lumavo::test

@@ -1,0 +1,58 @@
+#include "support/test_platform.h"
+
+#include "platform/sqlite_preferences_store.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkProxy>
+
+namespace lumavo::test {
+
+TestPlatform::TestPlatform() : TestPlatform(Options{}) {}
+
+TestPlatform::TestPlatform(Options options) : clock(options.start), m_options(std::move(options)) {
+    if (m_options.sqlitePrefs)
+        m_prefs = std::make_unique<SqlitePreferencesStore>(dir.filePath(QStringLiteral("prefs.sqlite")));
+    else
+        m_prefs = std::make_unique<MemoryPreferencesStore>();
+    m_nam.setProxy(QNetworkProxy::NoProxy);
+    m_http = std::make_unique<QtHttpClient>(&m_nam, clock);
+    reinstall();
+}
+
+TestPlatform::~TestPlatform() { Platform::uninstall(); }
+
+void TestPlatform::reinstall() {
+    PlatformParts parts;
+    parts.prefs = m_prefs.get();
+    parts.secure = &secure;
+    parts.http = m_http.get();
+    parts.clock = &clock;
+    parts.assets = &m_assets;
+    parts.clipboard = &clipboard;
+    parts.urlOpener = &urlOpener;
+    parts.launcher = &launcher;
+    parts.config.defaultOrigin = m_options.defaultOrigin;
+    Platform::install(parts);
+}
+
+FakeService& TestPlatform::startService() {
+    if (!m_service) {
+        m_service = std::make_unique<FakeService>();
+        m_options.defaultOrigin = m_service->origin();
+        reinstall();
+    }
+    return *m_service;
+}
+
+bool TestPlatform::spinUntil(const std::function<bool()>& done, int maxMs) {
+    QDeadlineTimer deadline(maxMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace lumavo::test

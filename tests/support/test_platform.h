@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/assets.h"
+#include "platform/platform.h"
+#include "platform/qt_http_client.h"
+#include "support/fake_clock.h"
+#include "support/fake_service.h"
+#include "support/memory_stores.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace lumavo::test {
+
+// Installs a fresh platform for one test: memory preferences (or a temp SQLite file), memory secure store,
+// real HTTP (no proxy) on a fake clock, the packaged assets, fake clipboard, browser and launcher.
+// The service origin is empty (offline) unless the test starts the fake service with `startService()`.
+// Uninstalls on destruction, so every service starts clean in the next test.
+class TestPlatform {
+public:
+    struct Options {
+        bool sqlitePrefs = false;
+        QString defaultOrigin; // the build setting; empty = offline
+        QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0));
+    };
+    TestPlatform();
+    explicit TestPlatform(Options options);
+    ~TestPlatform();
+    TestPlatform(const TestPlatform&) = delete;
+    TestPlatform& operator=(const TestPlatform&) = delete;
+
+    // Starts the fake service and makes its origin the default origin of this platform.
+    FakeService& startService();
+    FakeService& service() { return *m_service; }
+
+    PreferencesStore& prefs() { return *m_prefs; }
+    MemoryPreferencesStore* memoryPrefs() { return dynamic_cast<MemoryPreferencesStore*>(m_prefs.get()); }
+    MemorySecureStore secure;
+    FakeClock clock;
+    FakeClipboard clipboard;
+    FakeUrlOpener urlOpener;
+    FakeProcessLauncher launcher;
+    QTemporaryDir dir;
+
+    // Runs the event loop until `done` holds or the loop ran dry for a bounded number of passes
+    // (no wall-clock waiting beyond what the sockets need).
+    static bool spinUntil(const std::function<bool()>& done, int maxMs = 5000);
+
+private:
+    void reinstall();
+    Options m_options;
+    std::unique_ptr<PreferencesStore> m_prefs;
+    QNetworkAccessManager m_nam;
+    std::unique_ptr<QtHttpClient> m_http;
+    ResourceAssets m_assets;
+    std::unique_ptr<FakeService> m_service;
+};
+
+} // namespace lumavo::test
