@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDebug>
-#include <qcoro/qcorotask.h>
 #include <exception>
+#include <qcoro/qcorotask.h>
 
 namespace lumavo {
 

@@ -38,16 +38,22 @@ std::string toStd(const QString& s) {
 
 QString jsonValueText(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::string: return toQString(value.get<std::string>());
-    case Json::value_t::number_integer: return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned: return QString::number(value.get<quint64>());
+    case Json::value_t::string:
+        return toQString(value.get<std::string>());
+    case Json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
     case Json::value_t::number_float: {
         // nlohmann writes the shortest round-trip form; "1.0" stays a real.
         return toQString(value.dump());
     }
-    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::null: return QString();
-    default: return QString::fromUtf8(dumpCompact(value));
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::null:
+        return QString();
+    default:
+        return QString::fromUtf8(dumpCompact(value));
     }
 }
 

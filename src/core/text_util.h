@@ -10,7 +10,9 @@ bool isSpace(QChar c);
 QString trimmed(const QString& s);
 bool isBlank(const QString& s);
 // ASCII '0'..'9' only; full-width digits are not digits here.
-inline bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+inline bool isAsciiDigit(QChar c) {
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 // Replaces unpaired surrogates with U+FFFD, so regular expressions can match the text.
 QString repairSurrogates(const QString& s);
 

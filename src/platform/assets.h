@@ -6,7 +6,8 @@
 
 namespace lumavo {
 
-// Read-only packaged files. A path like "assets/data/index.json" names the resource ":/assets/data/index.json".
+// Read-only packaged files. A path like "assets/data/index.json" names the resource
+// ":/assets/data/index.json".
 class Assets {
 public:
     virtual ~Assets() = default;

@@ -10,9 +10,9 @@ namespace lumavo {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;       // local time
-    virtual qint64 epochMs() const = 0;      // wall clock, ms since the Unix epoch
-    virtual qint64 monotonicMs() const = 0;  // for elapsed times; never goes back
+    virtual QDateTime now() const = 0;      // local time
+    virtual qint64 epochMs() const = 0;     // wall clock, ms since the Unix epoch
+    virtual qint64 monotonicMs() const = 0; // for elapsed times; never goes back
     // Calls fn once after ms, unless context is destroyed first.
     virtual void callAfter(QObject* context, int ms, std::function<void()> fn) = 0;
 };

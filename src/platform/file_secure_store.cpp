@@ -56,7 +56,9 @@ void FileSecureStore::removeNow(const QString& key) {
         writeAll(m_path, obj);
 }
 
-QCoro::Task<std::optional<QString>> FileSecureStore::read(QString key) { co_return readNow(key); }
+QCoro::Task<std::optional<QString>> FileSecureStore::read(QString key) {
+    co_return readNow(key);
+}
 QCoro::Task<void> FileSecureStore::write(QString key, QString value) {
     writeNow(key, value);
     co_return;

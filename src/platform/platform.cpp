@@ -37,17 +37,37 @@ void Platform::uninstall() {
     context().reset();
 }
 
-bool Platform::installed() { return context() != nullptr; }
+bool Platform::installed() {
+    return context() != nullptr;
+}
 
-PreferencesStore& Platform::prefs() { return need(parts().prefs, "prefs"); }
-SecureStore& Platform::secure() { return need(parts().secure, "secure"); }
-HttpClient& Platform::http() { return need(parts().http, "http"); }
-Clock& Platform::clock() { return need(parts().clock, "clock"); }
-Assets& Platform::assets() { return need(parts().assets, "assets"); }
-Clipboard& Platform::clipboard() { return need(parts().clipboard, "clipboard"); }
-UrlOpener& Platform::urlOpener() { return need(parts().urlOpener, "urlOpener"); }
-ProcessLauncher& Platform::launcher() { return need(parts().launcher, "launcher"); }
-const AppConfig& Platform::config() { return parts().config; }
+PreferencesStore& Platform::prefs() {
+    return need(parts().prefs, "prefs");
+}
+SecureStore& Platform::secure() {
+    return need(parts().secure, "secure");
+}
+HttpClient& Platform::http() {
+    return need(parts().http, "http");
+}
+Clock& Platform::clock() {
+    return need(parts().clock, "clock");
+}
+Assets& Platform::assets() {
+    return need(parts().assets, "assets");
+}
+Clipboard& Platform::clipboard() {
+    return need(parts().clipboard, "clipboard");
+}
+UrlOpener& Platform::urlOpener() {
+    return need(parts().urlOpener, "urlOpener");
+}
+ProcessLauncher& Platform::launcher() {
+    return need(parts().launcher, "launcher");
+}
+const AppConfig& Platform::config() {
+    return parts().config;
+}
 
 std::unordered_map<std::type_index, std::shared_ptr<void>>& Platform::states() {
     if (!context())

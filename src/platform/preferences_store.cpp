@@ -20,10 +20,18 @@ std::optional<PrefValue> PreferencesStore::get(const QString& key) const {
     return *it;
 }
 
-std::optional<QString> PreferencesStore::getString(const QString& key) const { return typed<QString>(get(key)); }
-std::optional<qint64> PreferencesStore::getInt(const QString& key) const { return typed<qint64>(get(key)); }
-std::optional<double> PreferencesStore::getDouble(const QString& key) const { return typed<double>(get(key)); }
-std::optional<bool> PreferencesStore::getBool(const QString& key) const { return typed<bool>(get(key)); }
+std::optional<QString> PreferencesStore::getString(const QString& key) const {
+    return typed<QString>(get(key));
+}
+std::optional<qint64> PreferencesStore::getInt(const QString& key) const {
+    return typed<qint64>(get(key));
+}
+std::optional<double> PreferencesStore::getDouble(const QString& key) const {
+    return typed<double>(get(key));
+}
+std::optional<bool> PreferencesStore::getBool(const QString& key) const {
+    return typed<bool>(get(key));
+}
 std::optional<QStringList> PreferencesStore::getStringList(const QString& key) const {
     return typed<QStringList>(get(key));
 }

@@ -9,7 +9,8 @@
 
 namespace lumavo {
 
-QtHttpClient::QtHttpClient(QNetworkAccessManager* manager, Clock& clock) : m_manager(manager), m_clock(clock) {}
+QtHttpClient::QtHttpClient(QNetworkAccessManager* manager, Clock& clock)
+    : m_manager(manager), m_clock(clock) {}
 
 QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
     HttpResponse out;
@@ -28,7 +29,8 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
                                                      : QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkReply* raw = m_manager->sendCustomRequest(req, request.method, request.body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        raw, [](QNetworkReply* r) { r->deleteLater(); });
     // An abort and a transfer time-out both report OperationCanceledError: keep our own flag.
     auto timedOut = std::make_shared<bool>(false);
     m_clock.callAfter(raw, int(request.timeout.count()), [raw, timedOut] {
@@ -48,8 +50,9 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
         out.status = status.toInt();
     const auto err = raw->error();
     // HTTP error statuses are answers; anything else at transport level is a failure.
-    const bool contentOrServer = (err >= QNetworkReply::ContentAccessDenied && err <= QNetworkReply::UnknownContentError) ||
-                                 (err >= QNetworkReply::InternalServerError && err <= QNetworkReply::UnknownServerError);
+    const bool contentOrServer =
+        (err >= QNetworkReply::ContentAccessDenied && err <= QNetworkReply::UnknownContentError) ||
+        (err >= QNetworkReply::InternalServerError && err <= QNetworkReply::UnknownServerError);
     const bool transport = err != QNetworkReply::NoError && !contentOrServer;
     if (transport || out.status == 0) {
         out.failure = HttpResponse::Failure::Network;

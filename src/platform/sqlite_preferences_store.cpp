@@ -82,12 +82,23 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath)
         const QString key = q.value(0).toString();
         const QString v = q.value(2).toString();
         switch (q.value(1).toInt()) {
-        case TagString: entries.insert(key, v); break;
-        case TagInt: entries.insert(key, v.toLongLong()); break;
-        case TagReal: entries.insert(key, v.toDouble()); break;
-        case TagBool: entries.insert(key, v == QLatin1String("1")); break;
-        case TagList: entries.insert(key, decodeList(v)); break;
-        default: break; // a tag from a newer build: skip rather than guess
+        case TagString:
+            entries.insert(key, v);
+            break;
+        case TagInt:
+            entries.insert(key, v.toLongLong());
+            break;
+        case TagReal:
+            entries.insert(key, v.toDouble());
+            break;
+        case TagBool:
+            entries.insert(key, v == QLatin1String("1"));
+            break;
+        case TagList:
+            entries.insert(key, decodeList(v));
+            break;
+        default:
+            break; // a tag from a newer build: skip rather than guess
         }
     }
     load(std::move(entries));

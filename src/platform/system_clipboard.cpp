@@ -5,7 +5,11 @@
 
 namespace lumavo {
 
-QString SystemClipboard::text() const { return QGuiApplication::clipboard()->text(); }
-void SystemClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+QString SystemClipboard::text() const {
+    return QGuiApplication::clipboard()->text();
+}
+void SystemClipboard::setText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
 
 } // namespace lumavo

@@ -5,8 +5,12 @@
 
 namespace lumavo {
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
-qint64 SystemClock::epochMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+QDateTime SystemClock::now() const {
+    return QDateTime::currentDateTime();
+}
+qint64 SystemClock::epochMs() const {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 qint64 SystemClock::monotonicMs() const {
     static QElapsedTimer timer = [] {

@@ -5,11 +5,17 @@
 
 namespace lumavo {
 
-QString SystemProcessLauncher::executablePath() const { return QCoreApplication::applicationFilePath(); }
-qint64 SystemProcessLauncher::processId() const { return QCoreApplication::applicationPid(); }
+QString SystemProcessLauncher::executablePath() const {
+    return QCoreApplication::applicationFilePath();
+}
+qint64 SystemProcessLauncher::processId() const {
+    return QCoreApplication::applicationPid();
+}
 bool SystemProcessLauncher::startDetached(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
 }
-void SystemProcessLauncher::exitProcess(int code) { QCoreApplication::exit(code); }
+void SystemProcessLauncher::exitProcess(int code) {
+    QCoreApplication::exit(code);
+}
 
 } // namespace lumavo

@@ -14,14 +14,22 @@ QString routeKey(const QByteArray& method, const QString& path) {
 
 QByteArray methodName(QHttpServerRequest::Method m) {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    default:
+        return "OTHER";
     }
 }
 } // namespace
@@ -48,7 +56,9 @@ FakeService::FakeService() {
 
 FakeService::~FakeService() = default;
 
-QString FakeService::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString FakeService::origin() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
 void FakeService::on(const QByteArray& method, const QString& path, FakeReply reply) {
     m_routes[routeKey(method, path)] = [reply](const RecordedRequest&) { return reply; };
@@ -105,7 +115,8 @@ void FakeService::answer(QHttpServerResponder& responder, const FakeReply& reply
     case FakeReply::Mode::CutOff: {
         QTcpSocket* s = responder.socket();
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType +
-                                "\r\nContent-Length: " + QByteArray::number(reply.body.size() + 1000) + "\r\n\r\n";
+                                "\r\nContent-Length: " + QByteArray::number(reply.body.size() + 1000) +
+                                "\r\n\r\n";
         s->write(head + reply.body);
         s->flush();
         s->disconnectFromHost();
@@ -114,7 +125,8 @@ void FakeService::answer(QHttpServerResponder& responder, const FakeReply& reply
     case FakeReply::Mode::Close:
         responder.socket()->abort();
         break;
-    case FakeReply::Mode::Stall: break;
+    case FakeReply::Mode::Stall:
+        break;
     }
 }
 

@@ -57,7 +57,8 @@ public:
     // Sets the answer for a route, e.g. on("POST", "/api/v1/auth/device-login", FakeReply::json(200, ...)).
     void on(const QByteArray& method, const QString& path, FakeReply reply);
     // Answers by a function of the request (for answers that change between calls).
-    void on(const QByteArray& method, const QString& path, std::function<FakeReply(const RecordedRequest&)> fn);
+    void on(const QByteArray& method, const QString& path,
+            std::function<FakeReply(const RecordedRequest&)> fn);
     // Queues answers used once each, before the standing one.
     void once(const QByteArray& method, const QString& path, FakeReply reply);
 

@@ -20,7 +20,9 @@ TestPlatform::TestPlatform(Options options) : clock(options.start), m_options(st
     reinstall();
 }
 
-TestPlatform::~TestPlatform() { Platform::uninstall(); }
+TestPlatform::~TestPlatform() {
+    Platform::uninstall();
+}
 
 void TestPlatform::reinstall() {
     PlatformParts parts;
