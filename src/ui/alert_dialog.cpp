@@ -1,0 +1,190 @@
+#include "ui/alert_dialog.h"
+
+#include "ui/card_painter.h"
+#include "ui/theme_controller.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace lumavo {
+
+namespace {
+constexpr int kEnterMs = 150;
+constexpr int kWindowMargin = 40;
+constexpr int kPadding = 24;
+} // namespace
+
+AlertDialog::AlertDialog(QWidget* anyWidgetInWindow, const QString& title, QWidget* content,
+                         AlertDialogOptions options)
+    : Overlay(anyWidgetInWindow, kEnterMs), m_options(options), m_panel(new QWidget(this)),
+      m_title(new QLabel(m_panel)), m_scroll(new QScrollArea(m_panel)), m_content(content),
+      m_actionRow(new QWidget(m_panel)), m_actionLayout(new QHBoxLayout(m_actionRow)) {
+    setObjectName(QStringLiteral("alertDialog"));
+    setDismissible(options.dismissible);
+    m_panel->setObjectName(QStringLiteral("alertDialogPanel"));
+    const Theme& theme = ThemeController::current();
+
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, 16);
+    layout->setSpacing(16);
+
+    m_title->setObjectName(QStringLiteral("alertDialogTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setFont(theme.font(TextRole::TitleLarge));
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    layout->addWidget(m_title);
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    if (content) {
+        content->setAutoFillBackground(false);
+        m_scroll->setWidget(content);
+        content->installEventFilter(this);
+    } else {
+        m_scroll->hide();
+    }
+    layout->addWidget(m_scroll, 1);
+
+    m_actionLayout->setContentsMargins(0, 0, 0, 0);
+    m_actionLayout->setSpacing(8);
+    layout->addWidget(m_actionRow);
+}
+
+QCoro::Task<int> AlertDialog::show(QWidget* anyWidgetInWindow, QString title, QString text,
+                                   QList<AlertAction> actions, AlertDialogOptions options) {
+    AlertDialog* d =
+        open(anyWidgetInWindow, title, text.isEmpty() ? nullptr : textLabel(text), actions, options);
+    co_return co_await d->result();
+}
+
+QCoro::Task<int> AlertDialog::show(QWidget* anyWidgetInWindow, QString title, QWidget* content,
+                                   QList<AlertAction> actions, AlertDialogOptions options) {
+    AlertDialog* d = open(anyWidgetInWindow, title, content, actions, options);
+    co_return co_await d->result();
+}
+
+AlertDialog* AlertDialog::open(QWidget* anyWidgetInWindow, const QString& title, QWidget* content,
+                               const QList<AlertAction>& actions, AlertDialogOptions options) {
+    auto* d = new AlertDialog(anyWidgetInWindow, title, content, options);
+    d->setActions(actions);
+    d->Overlay::open();
+    return d;
+}
+
+QLabel* AlertDialog::textLabel(const QString& text) {
+    auto* l = new QLabel;
+    l->setObjectName(QStringLiteral("alertDialogText"));
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setText(text);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const Theme& theme = ThemeController::current();
+    l->setFont(theme.font(TextRole::BodyMedium));
+    QPalette p = l->palette();
+    QColor c = theme.colorScheme.onSurface;
+    c.setAlphaF(0.8f);
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+    return l;
+}
+
+bool AlertDialog::close(QWidget* contentOrChild, int result) {
+    AlertDialog* d = of(contentOrChild);
+    if (!d)
+        return false;
+    d->Overlay::close(result);
+    return true;
+}
+
+AlertDialog* AlertDialog::of(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* d = qobject_cast<AlertDialog*>(p))
+            return d;
+    return nullptr;
+}
+
+void AlertDialog::setTitle(const QString& title) {
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    layoutContent();
+}
+
+QString AlertDialog::title() const {
+    return m_title->text();
+}
+
+void AlertDialog::setActions(const QList<AlertAction>& actions) {
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    delete m_actionLayout->takeAt(0); // the leading stretch, if any
+    m_actionLayout->addStretch(1);
+    for (int i = 0; i < actions.size(); ++i) {
+        const AlertAction& a = actions[i];
+        QPushButton* b = makeButton(a.text, a.role, m_actionRow);
+        b->setObjectName(QStringLiteral("alertAction%1").arg(i));
+        m_actionLayout->addWidget(b);
+        m_buttons << b;
+        connect(b, &QPushButton::clicked, this, [this, i, closes = a.closes] {
+            emit actionTriggered(i);
+            if (closes)
+                Overlay::close(i);
+        });
+    }
+    m_actionRow->setVisible(!actions.isEmpty());
+    layoutContent();
+}
+
+QPushButton* AlertDialog::actionButton(int index) const {
+    return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
+}
+
+void AlertDialog::layoutContent() {
+    const int maxW = std::max(200, std::min(m_options.maxWidth, width() - 2 * kWindowMargin));
+    const int minW = std::min(280, maxW);
+    int w = std::clamp(m_panel->sizeHint().width(), minW, maxW);
+    if (m_content)
+        w = std::clamp(std::max(w, m_content->sizeHint().width() + 2 * kPadding), minW, maxW);
+    const int maxH = std::max(120, height() - 2 * 24);
+    int h = m_panel->layout()->hasHeightForWidth() ? m_panel->layout()->totalHeightForWidth(w)
+                                                   : m_panel->sizeHint().height();
+    if (m_content) {
+        // The scroll area hints a fixed size; count the content's own height instead.
+        const int inner = w - 2 * kPadding;
+        const int contentH = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
+                                                            : m_content->sizeHint().height();
+        h += contentH - m_scroll->sizeHint().height();
+    }
+    h = std::clamp(h, 0, maxH);
+    m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    update();
+}
+
+QRect AlertDialog::panelRect() const {
+    return m_panel->geometry();
+}
+
+void AlertDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintScrim(p);
+    const Theme& theme = ThemeController::current();
+    CardPainter::paint(p, m_panel->geometry(), theme.colorScheme.surface, m_options.radius,
+                       CardPainter::shadowForElevation(6, theme.isDark()));
+}
+
+bool AlertDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible())
+        layoutContent();
+    return Overlay::eventFilter(watched, event);
+}
+
+} // namespace lumavo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/overlay.h"
+
+#include <QColor>
+
+class QScrollArea;
+
+namespace lumavo {
+
+struct BottomSheetOptions {
+    // A tap on the dimmed window or Esc closes the sheet with -1.
+    bool dismissible = true;
+    // The sheet's height limit as a share of the window's height.
+    qreal maxHeightFraction = 0.9;
+    // Invalid: the theme's card colour. Qt::transparent: the content paints its own card.
+    QColor background;
+    qreal topRadius = 16;
+    int maxWidth = 640;
+    // Wraps the content in a scroll area, for content taller than the limit.
+    bool scrollable = true;
+    // A small grab handle above the content.
+    bool dragHandle = false;
+};
+
+// A modal bottom sheet over the window: dims it and slides a panel with rounded top corners up from the
+// bottom edge, as tall as its content (up to the limit).
+//
+//     auto* content = new FeedbackSheetContent(...);
+//     const int r = co_await BottomSheet::show(this, content);    // -1: dismissed
+//     // inside the content: BottomSheet::close(this, 1);
+//
+// The sheet owns the content and deletes it after the awaiting code has resumed.
+class BottomSheet : public Overlay {
+    Q_OBJECT
+public:
+    // Opens a sheet with `content`; completes with the result when it closes.
+    static QCoro::Task<int> show(QWidget* anyWidgetInWindow, QWidget* content,
+                                 BottomSheetOptions options = {});
+    // Opens it without waiting; await result() on the returned sheet if needed.
+    static BottomSheet* open(QWidget* anyWidgetInWindow, QWidget* content, BottomSheetOptions options = {});
+    // Closes the sheet that holds `contentOrChild`.
+    static bool close(QWidget* contentOrChild, int result = -1);
+    using Overlay::close;
+    // The sheet that holds `w`, or null.
+    static BottomSheet* of(QWidget* w);
+
+    QWidget* content() const { return m_content; }
+    QWidget* panel() const { return m_panel; }
+
+protected:
+    void layoutContent() override;
+    QRect panelRect() const override;
+    void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    BottomSheet(QWidget* anyWidgetInWindow, QWidget* content, BottomSheetOptions options);
+    int contentHeightFor(int width) const;
+
+    BottomSheetOptions m_options;
+    QWidget* m_panel;
+    QWidget* m_content;
+    QScrollArea* m_scroll = nullptr;
+};
+
+} // namespace lumavo

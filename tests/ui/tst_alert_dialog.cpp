@@ -1,0 +1,157 @@
+#include "ui/alert_dialog.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+using namespace lumavo;
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    int result = -2;
+};
+
+QCoro::Task<void> ask(QWidget* window, QString title, QString text, QList<AlertAction> actions,
+                      AlertDialogOptions options, Outcome* out) {
+    out->result = co_await AlertDialog::show(window, title, text, actions, options);
+    out->done = true;
+}
+
+AlertDialog* openDialog(QWidget& window) {
+    return window.findChild<AlertDialog*>();
+}
+
+} // namespace
+
+class TstAlertDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Overlay::setAnimationsEnabled(false); }
+    void cleanup() { QCoreApplication::sendPostedEvents(); }
+    void actionGivesItsIndex_data();
+    void actionGivesItsIndex();
+    void dismissal_data();
+    void dismissal();
+    void textIsPlainAndTitleOptional();
+    void actionThatStaysOpenAndActionsThatChange();
+    void contentClosesIt();
+};
+
+void TstAlertDialog::actionGivesItsIndex_data() {
+    QTest::addColumn<int>("index");
+    QTest::newRow("取消") << 0;
+    QTest::newRow("擦除") << 1;
+}
+
+void TstAlertDialog::actionGivesItsIndex() {
+    QFETCH(int, index);
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    Outcome out;
+    auto task = ask(&window, "擦除这一问的全部反思？", "将删除该问题下保存过的所有版本，且不可恢复。",
+                    {{"取消"}, {"擦除", ButtonRole::Destructive}}, {}, &out);
+    AlertDialog* d = openDialog(window);
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->actionCount(), 2);
+    QCOMPARE(d->actionButton(1)->text(), QStringLiteral("擦除"));
+    QCOMPARE(d->actionButton(1)->property("buttonRole").toString(), QStringLiteral("destructive"));
+    QVERIFY(d->actionButton(0)->isVisible());
+    QTest::mouseClick(d->actionButton(index), Qt::LeftButton);
+    QCoro::waitFor(std::move(task));
+    QCOMPARE(out.result, index);
+}
+
+void TstAlertDialog::dismissal_data() {
+    QTest::addColumn<bool>("dismissible");
+    QTest::addColumn<bool>("byEsc");
+    QTest::newRow("tap outside") << true << false;
+    QTest::newRow("esc") << true << true;
+    QTest::newRow("forced: tap outside") << false << false;
+    QTest::newRow("forced: esc") << false << true;
+}
+
+void TstAlertDialog::dismissal() {
+    QFETCH(bool, dismissible);
+    QFETCH(bool, byEsc);
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    Outcome out;
+    AlertDialogOptions options;
+    options.dismissible = dismissible;
+    auto task = ask(&window, "⚠️ 必须更新到 v7.7.0", "此版本为强制更新",
+                    {{"立即更新", ButtonRole::Raised}}, options, &out);
+    AlertDialog* d = openDialog(window);
+    QVERIFY(!d->findChild<QWidget*>("alertDialogPanel")->geometry().contains(QPoint(5, 5)));
+    if (byEsc)
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+    else
+        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QCOMPARE(out.done, dismissible);
+    if (dismissible) {
+        QCOMPARE(out.result, -1);
+    } else {
+        QVERIFY(d->isVisible());
+        QTest::mouseClick(d->actionButton(0), Qt::LeftButton);
+        QCoro::waitFor(std::move(task));
+        QCOMPARE(out.result, 0);
+    }
+}
+
+void TstAlertDialog::textIsPlainAndTitleOptional() {
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    AlertDialog* d = AlertDialog::open(&window, {}, AlertDialog::textLabel("<b>不是粗体</b>"), {{"好的"}});
+    auto* text = d->findChild<QLabel*>("alertDialogText");
+    QVERIFY(text);
+    QCOMPARE(text->textFormat(), Qt::PlainText);
+    QCOMPARE(text->text(), QStringLiteral("<b>不是粗体</b>"));
+    QVERIFY(!d->findChild<QLabel*>("alertDialogTitle")->isVisible());
+    d->setTitle("这一里，你走完了");
+    QVERIFY(d->findChild<QLabel*>("alertDialogTitle")->isVisible());
+    QCOMPARE(d->title(), QStringLiteral("这一里，你走完了"));
+    d->close(-1);
+}
+
+void TstAlertDialog::actionThatStaysOpenAndActionsThatChange() {
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    AlertDialog* d = AlertDialog::open(&window, "更新", AlertDialog::textLabel("正在下载..."), {});
+    QCOMPARE(d->actionCount(), 0);
+    d->setActions({{"重试", ButtonRole::Text, false}});
+    QSignalSpy triggered(d, &AlertDialog::actionTriggered);
+    QTest::mouseClick(d->actionButton(0), Qt::LeftButton);
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(triggered.at(0).at(0).toInt(), 0);
+    QVERIFY(d->isVisible());
+    QVERIFY(!d->isClosed());
+    d->setActions({{"关闭"}});
+    QCOMPARE(d->actionCount(), 1);
+    QCOMPARE(d->actionButton(0)->text(), QStringLiteral("关闭"));
+    auto result = d->result();
+    QTest::mouseClick(d->actionButton(0), Qt::LeftButton);
+    QCOMPARE(QCoro::waitFor(std::move(result)), 0);
+}
+
+void TstAlertDialog::contentClosesIt() {
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    auto* content = new QLabel("手动粘贴");
+    AlertDialog* d = AlertDialog::open(&window, "导入个人内容", content, {{"取消"}});
+    QCOMPARE(AlertDialog::of(content), d);
+    auto result = d->result();
+    QVERIFY(AlertDialog::close(content, 5));
+    QCOMPARE(QCoro::waitFor(std::move(result)), 5);
+}
+
+QTEST_MAIN(TstAlertDialog)
+#include "tst_alert_dialog.moc"
