@@ -1,0 +1,123 @@
+#include "services/action_plan_service.h"
+
+#include "core/record_keys.h"
+#include "core/text_util.h"
+#include "platform/platform.h"
+#include "platform/preferences_store.h"
+#include "services/record_store.h"
+
+namespace lumavo {
+
+namespace {
+bool isChallengeKey(const QString& key) {
+    return key.startsWith(ActionPlanService::prefix()) && !key.startsWith(ActionPlanService::cellPrefix());
+}
+} // namespace
+
+QString ActionPlanService::key(const QString& stageId, const QString& sectionId, int n) {
+    return RecordKeys::itemKey(prefix(), stageId, sectionId, n);
+}
+
+QCoro::Task<QList<ActionPlanRecord>> ActionPlanService::getRecords(QString stageId, QString sectionId,
+                                                                   int n) {
+    co_return ActionPlanRecord::listOf(RecordStore::read(key(stageId, sectionId, n)));
+}
+
+QCoro::Task<void> ActionPlanService::addRecord(QString stageId, QString sectionId, int n, QString text) {
+    RecordStore::add(key(stageId, sectionId, n), text);
+    co_return;
+}
+
+QCoro::Task<void> ActionPlanService::deleteRecord(QString stageId, QString sectionId, int n, QString id) {
+    RecordStore::remove(key(stageId, sectionId, n), id);
+    co_return;
+}
+
+QCoro::Task<void> ActionPlanService::clearQuestion(QString stageId, QString sectionId, int n) {
+    RecordStore::clear(key(stageId, sectionId, n));
+    co_return;
+}
+
+QCoro::Task<QMap<QString, QList<ActionPlanRecord>>> ActionPlanService::getAllGrouped() {
+    QMap<QString, QList<ActionPlanRecord>> out;
+    const auto all = RecordStore::readAll(isChallengeKey, false);
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        out.insert(it.key(), ActionPlanRecord::listOf(it.value()));
+    co_return out;
+}
+
+bool ActionPlanService::isActionPlanKey(const QString& key) {
+    return key.startsWith(prefix());
+}
+
+QMap<QString, QString> ActionPlanService::parseKey(const QString& key) {
+    const QStringList pieces = RecordKeys::pieces(key, prefix().size());
+    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(pieces)},
+            {QStringLiteral("sectionId"), pieces.value(2)},
+            {QStringLiteral("chN"), pieces.value(3)}};
+}
+
+QString ActionPlanService::cellKey(const QString& stageId, const QString& sectionId, int t, int r, int c) {
+    return cellPrefix() + stageId + u'_' + sectionId + u'_' + QString::number(t) + u'_' + QString::number(r) +
+           u'_' + QString::number(c);
+}
+
+QCoro::Task<QString> ActionPlanService::getCell(QString stageId, QString sectionId, int t, int r, int c) {
+    try {
+        co_return Platform::prefs().getString(cellKey(stageId, sectionId, t, r, c)).value_or(QString());
+    } catch (const std::exception&) {
+        co_return QString();
+    }
+}
+
+QCoro::Task<void> ActionPlanService::setCell(QString stageId, QString sectionId, int t, int r, int c,
+                                             QString text) {
+    const QString k = cellKey(stageId, sectionId, t, r, c);
+    if (text::isBlank(text))
+        Platform::prefs().remove(k);
+    else
+        Platform::prefs().setString(k, text);
+    co_return;
+}
+
+QCoro::Task<QMap<QString, QMap<QString, QString>>> ActionPlanService::getAllFilledCells() {
+    QMap<QString, QMap<QString, QString>> out;
+    QStringList keys;
+    try {
+        keys = Platform::prefs().keys();
+    } catch (const std::exception&) {
+        co_return out;
+    }
+    for (const QString& k : keys) {
+        if (!k.startsWith(cellPrefix()))
+            continue;
+        std::optional<QString> text;
+        try {
+            text = Platform::prefs().getString(k);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!text || text::isBlank(*text))
+            continue;
+        const auto p = parseCellKey(k);
+        const QString section = p[QStringLiteral("stageId")] + u'_' + p[QStringLiteral("sectionId")];
+        const QString cell =
+            p[QStringLiteral("t")] + u'_' + p[QStringLiteral("r")] + u'_' + p[QStringLiteral("c")];
+        out[section].insert(cell, *text);
+    }
+    co_return out;
+}
+
+QMap<QString, QString> ActionPlanService::parseCellKey(const QString& key) {
+    const QStringList pieces = RecordKeys::pieces(key, cellPrefix().size());
+    const auto number = [&pieces](qsizetype i) {
+        return i < pieces.size() ? pieces[i] : QStringLiteral("0");
+    };
+    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(pieces)},
+            {QStringLiteral("sectionId"), pieces.value(2)},
+            {QStringLiteral("t"), number(3)},
+            {QStringLiteral("r"), number(4)},
+            {QStringLiteral("c"), number(5)}};
+}
+
+} // namespace lumavo
