@@ -10,14 +10,14 @@ QString RecordKeys::itemKey(const QString& prefix, const QString& stageId, const
     return prefix + stageId + u'_' + sectionId + u'_' + QString::number(n);
 }
 
-QStringList RecordKeys::pieces(const QString& key, qsizetype cut) {
+QStringList RecordKeys::segments(const QString& key, qsizetype cut) {
     return key.mid(cut).split(u'_', Qt::KeepEmptyParts);
 }
 
-QString RecordKeys::stageIdOf(const QStringList& pieces) {
-    if (pieces.size() >= 2)
-        return pieces[0] + u'_' + pieces[1];
-    return pieces.value(0);
+QString RecordKeys::stageIdOf(const QStringList& segments) {
+    if (segments.size() >= 2)
+        return segments[0] + u'_' + segments[1];
+    return segments.value(0);
 }
 
 std::optional<int> RecordKeys::parseNumber(const QString& text) {

@@ -6,17 +6,17 @@
 
 namespace lumavo {
 
-// The pieces of personal-record keys: prefix + stageId + "_" + sectionId + "_" + numbers. Ids are written
-// as given, so a section id holding "_" shifts the pieces when a key is read back.
+// The segments of personal-record keys: prefix + stageId + "_" + sectionId + "_" + numbers. Ids are written
+// as given, so a section id holding "_" shifts the segments when a key is read back.
 class RecordKeys {
 public:
     RecordKeys() = delete;
 
     static QString itemKey(const QString& prefix, const QString& stageId, const QString& sectionId, int n);
-    // The key without its first `cut` characters, split at every "_" (empty parts kept).
-    static QStringList pieces(const QString& key, qsizetype cut);
-    // The first two pieces joined by "_", or the only one.
-    static QString stageIdOf(const QStringList& pieces);
+    // The key without its first `cut` characters, split at every "_" (empty segments kept).
+    static QStringList segments(const QString& key, qsizetype cut);
+    // The first two segments joined by "_", or the only one.
+    static QString stageIdOf(const QStringList& segments);
     // A decimal integer: an optional "-" and ASCII digits, within int. Anything else is none.
     static std::optional<int> parseNumber(const QString& text);
 };

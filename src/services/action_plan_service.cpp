@@ -51,10 +51,10 @@ bool ActionPlanService::isActionPlanKey(const QString& key) {
 }
 
 QMap<QString, QString> ActionPlanService::parseKey(const QString& key) {
-    const QStringList pieces = RecordKeys::pieces(key, prefix().size());
-    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(pieces)},
-            {QStringLiteral("sectionId"), pieces.value(2)},
-            {QStringLiteral("chN"), pieces.value(3)}};
+    const QStringList segments = RecordKeys::segments(key, prefix().size());
+    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(segments)},
+            {QStringLiteral("sectionId"), segments.value(2)},
+            {QStringLiteral("chN"), segments.value(3)}};
 }
 
 QString ActionPlanService::cellKey(const QString& stageId, const QString& sectionId, int t, int r, int c) {
@@ -109,12 +109,12 @@ QCoro::Task<QMap<QString, QMap<QString, QString>>> ActionPlanService::getAllFill
 }
 
 QMap<QString, QString> ActionPlanService::parseCellKey(const QString& key) {
-    const QStringList pieces = RecordKeys::pieces(key, cellPrefix().size());
-    const auto number = [&pieces](qsizetype i) {
-        return i < pieces.size() ? pieces[i] : QStringLiteral("0");
+    const QStringList segments = RecordKeys::segments(key, cellPrefix().size());
+    const auto number = [&segments](qsizetype i) {
+        return i < segments.size() ? segments[i] : QStringLiteral("0");
     };
-    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(pieces)},
-            {QStringLiteral("sectionId"), pieces.value(2)},
+    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(segments)},
+            {QStringLiteral("sectionId"), segments.value(2)},
             {QStringLiteral("t"), number(3)},
             {QStringLiteral("r"), number(4)},
             {QStringLiteral("c"), number(5)}};

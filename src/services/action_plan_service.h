@@ -11,7 +11,7 @@ namespace lumavo {
 
 // Answers to the numbered challenges of a section's 🗺 block (one key per challenge holding its saved
 // versions) and the cells the user fills in its plan tables (one key per cell holding the plain text).
-// Cell keys begin "actionplan_" too; the longer "actionplan_cell_" tells them apart.
+// Cell keys begin "actionplan_" too; the longer "actionplan_cell_" marks a cell.
 class ActionPlanService {
 public:
     ActionPlanService() = delete;
@@ -30,7 +30,7 @@ public:
 
     // Includes the cell keys.
     static bool isActionPlanKey(const QString& key);
-    // {"stageId", "sectionId", "chN"} as text; missing pieces are empty.
+    // {"stageId", "sectionId", "chN"} as text; missing segments are empty.
     static QMap<QString, QString> parseKey(const QString& key);
 
     // "actionplan_cell_" + stageId + "_" + sectionId + "_" + t + "_" + r + "_" + c.

@@ -54,13 +54,13 @@ std::optional<InsightGroup> InsightService::parseKey(const QString& key, QList<I
     const auto kind = InsightKind::fromKey(key);
     if (!kind)
         return std::nullopt;
-    const QStringList pieces = RecordKeys::pieces(key, kind->prefix().size());
-    if (pieces.size() < 4)
+    const QStringList segments = RecordKeys::segments(key, kind->prefix().size());
+    if (segments.size() < 4)
         return std::nullopt;
-    const auto n = RecordKeys::parseNumber(pieces[3]);
+    const auto n = RecordKeys::parseNumber(segments[3]);
     if (!n)
         return std::nullopt;
-    return InsightGroup{*kind, pieces[0] + u'_' + pieces[1], pieces[2], *n, std::move(records)};
+    return InsightGroup{*kind, segments[0] + u'_' + segments[1], segments[2], *n, std::move(records)};
 }
 
 } // namespace lumavo

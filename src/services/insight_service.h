@@ -30,8 +30,8 @@ public:
     static QCoro::Task<QList<InsightGroup>> getAllGrouped();
 
     static bool isInsightKey(const QString& key);
-    // The key's group holding the given records; none when the key has no kind, fewer than four pieces
-    // after its prefix, or a fourth piece that is not an integer.
+    // The key's group holding the given records; none when the key has no kind, fewer than four segments
+    // after its prefix, or a fourth segment that is not an integer.
     static std::optional<InsightGroup> parseKey(const QString& key, QList<InsightRecord> records);
 };
 

@@ -42,10 +42,10 @@ bool ReflectionService::isReflectionKey(const QString& key) {
 }
 
 QMap<QString, QString> ReflectionService::parseKey(const QString& key) {
-    const QStringList pieces = RecordKeys::pieces(key, prefix().size());
-    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(pieces)},
-            {QStringLiteral("sectionId"), pieces.value(2)},
-            {QStringLiteral("qN"), pieces.value(3)}};
+    const QStringList segments = RecordKeys::segments(key, prefix().size());
+    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(segments)},
+            {QStringLiteral("sectionId"), segments.value(2)},
+            {QStringLiteral("qN"), segments.value(3)}};
 }
 
 } // namespace lumavo

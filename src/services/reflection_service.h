@@ -30,7 +30,7 @@ public:
     static QCoro::Task<QMap<QString, QList<ReflectionRecord>>> getAllGrouped();
 
     static bool isReflectionKey(const QString& key);
-    // {"stageId", "sectionId", "qN"} as text; missing pieces are empty.
+    // {"stageId", "sectionId", "qN"} as text; missing segments are empty.
     static QMap<QString, QString> parseKey(const QString& key);
 };
 

@@ -193,8 +193,8 @@ private slots:
         QTest::newRow("number not tested")
             << "reflection"
             << "reflection_stage_01_1.2_x" << QStringList{"stage_01", "1.2", "x"};
-        QTest::newRow("one piece") << "reflection"
-                                   << "reflection_stage" << QStringList{"stage", "", ""};
+        QTest::newRow("one segment") << "reflection"
+                                     << "reflection_stage" << QStringList{"stage", "", ""};
         QTest::newRow("prefix only") << "reflection"
                                      << "reflection_" << QStringList{"", "", ""};
         QTest::newRow("shorter than prefix") << "reflection"
@@ -253,8 +253,8 @@ private slots:
                                 << "5.4" << 3 << "批注 3";
         QTest::newRow("footprint") << "insightf_stage_01_zhu_1" << true << 2 << "stage_01"
                                    << "zhu" << 1 << "脚印 1";
-        QTest::newRow("further pieces ignored") << "insight_stage_03_3.2_2_x" << true << 0 << "stage_03"
-                                                << "3.2" << 2 << "亮光 2";
+        QTest::newRow("further segments ignored") << "insight_stage_03_3.2_2_x" << true << 0 << "stage_03"
+                                                  << "3.2" << 2 << "亮光 2";
         QTest::newRow("section id with _, numeric tail")
             << InsightService::key("stage_03", "3_2", 1, InsightKind::lamp) << true << 0 << "stage_03"
             << "3" << 2 << "亮光 2";
@@ -265,8 +265,8 @@ private slots:
                                              << "" << 0 << "";
         QTest::newRow("number too large") << "insight_stage_03_3.2_99999999999999999999" << false << 0 << ""
                                           << "" << 0 << "";
-        QTest::newRow("three pieces") << "insightw_stage_03_3.2" << false << 0 << ""
-                                      << "" << 0 << "";
+        QTest::newRow("three segments") << "insightw_stage_03_3.2" << false << 0 << ""
+                                        << "" << 0 << "";
         QTest::newRow("no kind") << "insightx_stage_03_3.2_1" << false << 0 << ""
                                  << "" << 0 << "";
     }
