@@ -52,7 +52,9 @@ QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
     // HTTP error statuses are answers; anything else at transport level is a failure.
     const bool contentOrServer =
         (err >= QNetworkReply::ContentAccessDenied && err <= QNetworkReply::UnknownContentError) ||
-        (err >= QNetworkReply::InternalServerError && err <= QNetworkReply::UnknownServerError);
+        (err >= QNetworkReply::InternalServerError && err <= QNetworkReply::UnknownServerError) ||
+        // Qt reports a 400 answer as a protocol error; with a status it is still an answer.
+        (err == QNetworkReply::ProtocolInvalidOperationError && status.isValid());
     const bool transport = err != QNetworkReply::NoError && !contentOrServer;
     if (transport || out.status == 0) {
         out.failure = HttpResponse::Failure::Network;

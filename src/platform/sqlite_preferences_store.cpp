@@ -148,7 +148,7 @@ void SqlitePreferencesStore::persist(const QString& key, const PrefValue& value)
         value);
     exec(QStringLiteral("INSERT INTO prefs (key, type, value) VALUES (?, ?, ?) "
                         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
-         {key, tag, text});
+         {key, tag, text.isNull() ? QStringLiteral("") : text}); // a null QString would bind as NULL
 }
 
 void SqlitePreferencesStore::erase(const QString& key) {

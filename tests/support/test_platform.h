@@ -6,6 +6,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_service.h"
 #include "support/memory_stores.h"
+#include "support/run_task.h" // runTask: prefer it over QCoro::waitFor, which hangs when a task throws
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
