@@ -1,11 +1,27 @@
 #pragma once
 
+#include "core/read_map.h"
+
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace lumavo {
+
+// What the read log knows at one moment.
+struct ReadSnapshot {
+    ReadMap readMap;
+};
+
+// A section to read next, by its section id ("3.2") and stage id ("stage_03").
+struct ReadableSection {
+    QString sectionId;
+    QString stageId;
+    bool operator==(const ReadableSection&) const = default;
+};
 
 // The service origin, the device's identity and the bearer token for calls made on the user's behalf.
 // There is no user name or password: the device login identifies the user by the device id alone.
@@ -34,6 +50,64 @@ public:
     static QCoro::Task<void> clearLocalAuth();
     // Asks the service to delete the account; true only on status 200.
     static QCoro::Task<bool> deleteAccountOnServer();
+
+    // --- Read log: which sections were finished, the exchange with the service, the forced-update gate.
+
+    static constexpr std::chrono::milliseconds kReadMarkLimit{30000};
+    static constexpr std::chrono::milliseconds kReadHistoryLimit{6000};
+    // The service's read history is merged in at most once in this time.
+    static constexpr qint64 kHistoryPullIntervalMs = 60000;
+
+    // Fills the per-stage section counts from the packaged course index; once at start-up.
+    static QCoro::Task<void> ensureSectionCounts();
+    // Copies the stored forced-update code; once at start-up, so a change during the run waits for the next.
+    static QCoro::Task<void> loadUpdateGate();
+    // The required version code of a pending forced update as loaded; 0 means none.
+    static qint64 updateGateCode();
+    // Records the section as read (the earliest time stays) and tells the service. Only the local step can
+    // fail to the caller.
+    static QCoro::Task<void> markRead(QString stage, QString section);
+    static QCoro::Task<void> _markReadLocal(QString stage, QString section);
+    // The read map, after merging the service's read history when the last pull is over a minute old.
+    static QCoro::Task<ReadSnapshot> localSnapshot();
+    // Merges the service's read history into the stored map; true when the service answered 200 and the
+    // merge was stored. Never throws.
+    static QCoro::Task<bool> pullReadHistory();
+    // The section ids of the stage that the read map holds.
+    static QCoro::Task<QSet<QString>> readEverSections(QString stage);
+    static QCoro::Task<bool> _wasReadEver(QString stage, QString section);
+    // The first unread section (n.2 onwards, stages in order, some stages never offered) other than
+    // `justRead` ("2.1"); nullopt when none is left.
+    static std::optional<ReadableSection> nextReadableLiSync(const ReadMap& readMap,
+                                                             std::optional<QString> justRead = std::nullopt);
+    // False only while the forced-update gate holds the section back.
+    static bool isSectionUnlockedSync(const ReadMap& readMap, const QString& stage, const QString& section);
+    static bool isUpdateGateLocked(const ReadMap& readMap, const QString& stage, const QString& section);
+    static bool _wasRead(const ReadMap& readMap, const QString& stage, const QString& section);
+
+    // The stored map. Reading and writing are synchronous, so a read-modify-write with no await in between
+    // cannot interleave with another one.
+    static QCoro::Task<ReadMap> _readMap();
+    static ReadMap _readMapNow();
+    static void _writeReadMap(const ReadMap& map);
+    static ReadMap _decodeReadMap(const QString& text);
+    static ReadMap _normalizeReadMapKeys(const ReadMap& map);
+
+    static QString _normStage(const QString& text);
+    static QString _readKey(const QString& stage, const QString& section);
+    static qint64 _stageNum(const QString& text);
+    static qint64 _sectionNum(const QString& text);
+    // Ordinary sections of the stage: from the course index, else the built-in table, else 6.
+    static qint64 _sectionCount(const QString& stage);
+    static const QHash<QString, qint64>& _runtimeSectionCount();
+    // Monotonic milliseconds of the last pull started by localSnapshot; none before the first.
+    static std::optional<qint64> lastHistoryPull();
+
+    struct ReadLogState {
+        QHash<QString, qint64> _runtimeSectionCount;
+        qint64 updateGateCode = 0;
+        std::optional<qint64> lastHistoryPull;
+    };
 };
 
 } // namespace lumavo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace lumavo {
+
+// Which sections were finished and when first: read key -> epoch milliseconds, in the order the keys were
+// first added. Stored as one compact JSON object of integers, never sorted.
+class ReadMap {
+public:
+    using Entry = std::pair<QString, qint64>;
+
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    qsizetype size() const { return m_entries.size(); }
+    bool contains(const QString& key) const { return m_index.contains(key); }
+    std::optional<qint64> value(const QString& key) const;
+    const QList<Entry>& entries() const { return m_entries; }
+    QStringList keys() const;
+
+    // Adds the key at the end, or moves its time to `ms` when that is strictly earlier; the key keeps its
+    // place. True when the map changed.
+    bool keepEarliest(const QString& key, qint64 ms);
+
+    // The stored text read back: not JSON or not an object gives an empty map; a member that is not a
+    // number is dropped on its own (so one bad member never costs the others), a fraction is cut off; then
+    // the keys are normalised.
+    static ReadMap decode(const QString& text);
+    // Every key in the read-key form: "stage_3.1.2" and a bare "3.2" become "stage_03.1.2" and "stage_03.2";
+    // keys without a section part are dropped; keys that meet keep the earliest time at the first place.
+    ReadMap normalized() const;
+    // Compact JSON, members in map order.
+    QString encode() const;
+
+    bool operator==(const ReadMap& other) const { return m_entries == other.m_entries; }
+
+private:
+    QList<Entry> m_entries;
+    QHash<QString, qsizetype> m_index;
+};
+
+} // namespace lumavo

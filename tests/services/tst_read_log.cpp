@@ -1,0 +1,648 @@
+#include "core/json_util.h"
+#include "core/read_key.h"
+#include "platform/preferences_store.h"
+#include "services/access_service.h"
+#include "support/test_platform.h"
+
+#include <QtTest>
+#include <qcoro/qcorotask.h>
+
+using namespace lumavo;
+using lumavo::test::FakeReply;
+using lumavo::test::TestPlatform;
+
+namespace {
+
+const QString kHistory = QStringLiteral("/api/v1/content/read-history");
+const QString kRead = QStringLiteral("/api/v1/content/read");
+const QString kDevice = QStringLiteral("dev-1");
+// 2026-03-01T09:00:00Z, the fake clock's start (09:00 in Asia/Shanghai) is eight hours later.
+constexpr qint64 k0900Utc = 1772355600000;
+
+QByteArray base64Url(const QByteArray& b) {
+    return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+// A token the login code accepts: this device's id and an expiry an hour ahead.
+QString tokenFor(TestPlatform& p) {
+    const QByteArray payload = R"({"id":")" + kDevice.toUtf8() + R"(","exp":)" +
+                               QByteArray::number(p.clock.epochMs() / 1000 + 3600) + "}";
+    return QString::fromLatin1(base64Url(R"({"alg":"HS256"})") + '.' + base64Url(payload) + ".sig");
+}
+
+QString logIn(TestPlatform& p) {
+    p.secure.values.insert(QStringLiteral("device_id"), kDevice);
+    const QString token = tokenFor(p);
+    p.secure.values.insert(QStringLiteral("auth_token"), token);
+    return token;
+}
+
+QString storedMap(TestPlatform& p) {
+    return p.prefs().getString(QStringLiteral("read_map")).value_or(QStringLiteral("<none>"));
+}
+
+// Runs a task that must still be waiting on the clock: it stays pending up to one millisecond short of
+// `limitMs` and ends once the limit is reached.
+template <typename T> T finishOnLimit(TestPlatform& p, QCoro::Task<T>& task, qint64 limitMs) {
+    const bool arrived = TestPlatform::spinUntil([&] { return p.service().stalledCount() == 1; });
+    if (!arrived)
+        qFatal("request never reached the service");
+    p.clock.advance(limitMs - 1);
+    TestPlatform::spinUntil([] { return false; }, 50);
+    if (task.isReady())
+        qFatal("call ended before its limit");
+    p.clock.advance(1);
+    return QCoro::waitFor(task);
+}
+
+// QCoro::waitFor never returns from a task that throws, so the throw is turned into a result first.
+template <typename T> QCoro::Task<bool> failsWithStoreError(QCoro::Task<T> task) {
+    try {
+        co_await std::move(task);
+    } catch (const StoreError&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+class FixtureAssets : public Assets {
+public:
+    QHash<QString, QByteArray> files;
+    std::optional<QByteArray> read(const QString& path) const override {
+        auto it = files.constFind(path);
+        if (it == files.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+};
+
+// The test platform's stores and clock with packaged files the test controls (no network).
+void useAssets(TestPlatform& p, Assets& assets) {
+    PlatformParts parts;
+    parts.prefs = &p.prefs();
+    parts.secure = &p.secure;
+    parts.clock = &p.clock;
+    parts.assets = &assets;
+    parts.clipboard = &p.clipboard;
+    parts.urlOpener = &p.urlOpener;
+    parts.launcher = &p.launcher;
+    Platform::install(parts);
+}
+
+ReadMap mapOf(const QStringList& keys) {
+    ReadMap m;
+    for (const auto& k : keys)
+        m.keepEarliest(k, 1);
+    return m;
+}
+
+QStringList sections(const QString& stage, int from, int to) {
+    QStringList out;
+    const qint64 n = ReadKey::stageNum(stage);
+    for (int j = from; j <= to; ++j)
+        out << stage + u'.' + QString::number(n) + u'.' + QString::number(j);
+    return out;
+}
+
+// Every candidate section of the built-in table except those listed.
+QStringList allSectionsExcept(const QStringList& unread) {
+    QStringList out;
+    for (int n = 1; n <= 24; ++n) {
+        const QString stage = ReadKey::normStage(QString::number(n));
+        for (const auto& k : sections(stage, 2, int(AccessService::_sectionCount(stage))))
+            if (!unread.contains(k))
+                out << k;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestReadLog : public QObject {
+    Q_OBJECT
+private slots:
+    // --- markRead
+
+    void markReadPostsTheTextsAsGiven_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("bare stage, token") << "3"
+                                           << "3.2" << true << "stage_03.3.2";
+        QTest::newRow("stage id, stopover, no token") << "stage_03"
+                                                      << "zhu" << false << "stage_03.zhu";
+        QTest::newRow("short stage, no token") << "stage_3"
+                                               << "3.4" << false << "stage_03.3.4";
+    }
+    void markReadPostsTheTextsAsGiven() {
+        QFETCH(QString, stage);
+        QFETCH(QString, section);
+        QFETCH(bool, withToken);
+        QFETCH(QString, key);
+        TestPlatform p;
+        auto& svc = p.startService();
+        svc.on("POST", kRead, FakeReply::json(200, "{}"));
+        const QString token = withToken ? logIn(p) : QString(); // without one both logins get 404
+
+        QCoro::waitFor(AccessService::markRead(stage, section));
+
+        QCOMPARE(storedMap(p), QString(R"({")" + key + R"(":)" + QString::number(p.clock.epochMs()) + "}"));
+        const auto sent = svc.requestsTo(kRead);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].method, QByteArray("POST"));
+        QCOMPARE(sent[0].body, dumpCompact(Json{{"stage", toStd(stage)}, {"section", toStd(section)}}));
+        QCOMPARE(sent[0].header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(sent[0].hasHeader("Authorization"), withToken);
+        if (withToken)
+            QCOMPARE(sent[0].header("Authorization"), "Bearer " + token.toUtf8());
+    }
+
+    void markReadKeepsTheFirstTime() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        p.prefs().setString("read_map", R"({"stage_02.2.2":7,"stage_03.3.2":1000})");
+        QCoro::waitFor(AccessService::markRead("3", "3.2"));
+        QCoro::waitFor(AccessService::markRead("stage_02", "2.3"));
+        QCOMPARE(
+            storedMap(p),
+            QString(R"({"stage_02.2.2":7,"stage_03.3.2":1000,"stage_02.2.3":%1})").arg(p.clock.epochMs()));
+        // The service is told again all the same (and answers 404 here: ignored).
+        QCOMPARE(svc.count(kRead), 2);
+    }
+
+    void markReadOfflineStaysLocal() {
+        TestPlatform p; // no origin
+        QCoro::waitFor(AccessService::markRead("1", "1.2"));
+        QVERIFY(storedMap(p).contains("stage_01.1.2"));
+
+        TestPlatform q;
+        auto& svc = q.startService();
+        q.prefs().setString("api_base_url", ""); // stored empty: no server, even with a default
+        QCoro::waitFor(AccessService::markRead("1", "1.2"));
+        QVERIFY(storedMap(q).contains("stage_01.1.2"));
+        QCOMPARE(svc.requests().size(), 0);
+    }
+
+    void markReadEndsAtThirtySeconds() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        svc.on("POST", kRead, FakeReply::stall());
+        auto task = AccessService::markRead("3", "3.2");
+        finishOnLimit(p, task, 30000);
+        QVERIFY(storedMap(p).contains("stage_03.3.2"));
+    }
+
+    void markReadFailsWithTheStore() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        p.prefs().setString("read_map", R"({"stage_01.1.2":5})");
+        p.memoryPrefs()->failWrites = true;
+        QVERIFY(QCoro::waitFor(failsWithStoreError(AccessService::markRead("1", "1.3"))));
+        p.memoryPrefs()->failWrites = false;
+        QCOMPARE(storedMap(p), QString(R"({"stage_01.1.2":5})"));
+        // Nothing was posted for a mark that was not kept.
+        QCOMPARE(svc.count(kRead), 0);
+    }
+
+    // A stored map with one member that is not a number keeps the others on the next write.
+    void markReadKeepsGoodMembersOfABadMap() {
+        TestPlatform p;
+        p.prefs().setString("read_map", R"({"stage_01.1.2":5,"stage_01.1.3":"x","1.4":6.7})");
+        QCoro::waitFor(AccessService::markRead("1", "1.5"));
+        QCOMPARE(storedMap(p),
+                 QString(R"({"stage_01.1.2":5,"stage_01.4":6,"stage_01.1.5":%1})").arg(p.clock.epochMs()));
+    }
+
+    // --- pullReadHistory
+
+    void pullMerges_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QString>("expected");
+        const QString later = QString::number(k0900Utc + 1);
+        const QString earlier = QString::number(k0900Utc - 1);
+        QTest::newRow("server time earlier than local")
+            << R"({"stage_03.3.2":)" + later + "}"
+            << QByteArray(R"([{"stage":"stage_03","section":"3.2","read_at":"2026-03-01T09:00:00Z"}])")
+            << R"({"stage_03.3.2":)" + QString::number(k0900Utc) + "}";
+        QTest::newRow("local time earlier than server")
+            << R"({"stage_03.3.2":)" + earlier + "}"
+            << QByteArray(R"([{"stage":"3","section":"3.2","read_at":"2026-03-01T09:00:00Z"}])")
+            << R"({"stage_03.3.2":)" + earlier + "}";
+        QTest::newRow("new keys appended, stage normalised, numbers as text")
+            << R"({"stage_05.5.2":1})"
+            << QByteArray(
+                   R"([{"stage":3,"section":3.2,"read_at":"2026-03-01T17:00:00"},{"stage":"stage_3","section":"zhu","read_at":"2026-03-01T09:00:00.9996Z"}])")
+            << R"({"stage_05.5.2":1,"stage_03.3.2":)" + QString::number(k0900Utc) + R"(,"stage_03.zhu":)" +
+                   QString::number(k0900Utc + 999) + "}";
+        QTest::newRow("unusable items skipped")
+            << R"({"stage_05.5.2":1})"
+            << QByteArray(R"([{"section":"1.2","read_at":"2026-03-01T09:00:00Z"},)"
+                          R"({"stage":"1","section":"","read_at":"2026-03-01T09:00:00Z"},)"
+                          R"({"stage":"1","section":null,"read_at":"2026-03-01T09:00:00Z"},)"
+                          R"({"stage":"1","section":"1.3"},)"
+                          R"({"stage":"1","section":"1.4","read_at":1772355600000},)"
+                          R"({"stage":"1","section":"1.5","read_at":"2026-03-01 09:00:00"},)"
+                          R"("stage_01.1.6",null,)"
+                          R"({"stage":"1","section":"1.7","read_at":"2026-03-01T09:00:00+08:00"}])")
+            << R"({"stage_05.5.2":1,"stage_01.1.7":)" + QString::number(k0900Utc - 8 * 3600 * 1000) + "}";
+        QTest::newRow("nothing stored yet, bad stored text")
+            << "not json" << QByteArray(R"([{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}])")
+            << R"({"stage_01.1.2":)" + QString::number(k0900Utc) + "}";
+    }
+    void pullMerges() {
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, items);
+        QFETCH(QString, expected);
+        TestPlatform p;
+        auto& svc = p.startService();
+        const QString token = logIn(p);
+        svc.on("GET", kHistory, FakeReply::json(200, R"({"items":)" + items + R"(,"total":3})"));
+        p.prefs().setString("read_map", stored);
+
+        QVERIFY(QCoro::waitFor(AccessService::pullReadHistory()));
+        QCOMPARE(storedMap(p), expected);
+        const auto sent = svc.requestsTo(kHistory);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].method, QByteArray("GET"));
+        QCOMPARE(sent[0].header("Authorization"), "Bearer " + token.toUtf8());
+    }
+
+    // Replies that change nothing leave the stored text exactly as it was, not normalised.
+    void pullReplies_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("mode"); // FakeReply::Mode
+        QTest::addColumn<bool>("result");
+        const int answer = int(FakeReply::Mode::Answer);
+        const QByteArray good =
+            R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})";
+        QTest::newRow("empty list") << 200 << QByteArray(R"({"items":[]})") << answer << true;
+        QTest::newRow("no items") << 200 << QByteArray("{}") << answer << true;
+        QTest::newRow("null items") << 200 << QByteArray(R"({"items":null})") << answer << true;
+        QTest::newRow("server error") << 500 << good << answer << false;
+        QTest::newRow("unauthorised") << 401 << good << answer << false;
+        QTest::newRow("created is not ok") << 201 << good << answer << false;
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << answer << false;
+        QTest::newRow("a list, not an object") << 200 << QByteArray("[]") << answer << false;
+        QTest::newRow("items not a list") << 200 << QByteArray(R"({"items":"1.2"})") << answer << false;
+        QTest::newRow("cut off") << 200 << QByteArray("{\"items\":[{\"st") << int(FakeReply::Mode::CutOff)
+                                 << false;
+        QTest::newRow("connection closed") << 0 << QByteArray() << int(FakeReply::Mode::Close) << false;
+    }
+    void pullReplies() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, mode);
+        QFETCH(bool, result);
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        svc.on("GET", kHistory, FakeReply{FakeReply::Mode(mode), status, body});
+        const QString stored = R"({"stage_3.1.2":5})";
+        p.prefs().setString("read_map", stored);
+        const int writes = p.memoryPrefs()->writes;
+
+        QCOMPARE(QCoro::waitFor(AccessService::pullReadHistory()), result);
+        QCOMPARE(storedMap(p), stored);
+        QCOMPARE(p.memoryPrefs()->writes, writes);
+    }
+
+    void pullNeedsOriginAndToken() {
+        {
+            TestPlatform p; // no origin
+            logIn(p);
+            QVERIFY(!QCoro::waitFor(AccessService::pullReadHistory()));
+        }
+        TestPlatform p;
+        auto& svc = p.startService();
+        svc.on("GET", kHistory, FakeReply::json(200, R"({"items":[]})"));
+        // No token and both logins answer 404: no request for the history.
+        QVERIFY(!QCoro::waitFor(AccessService::pullReadHistory()));
+        QCOMPARE(svc.count(kHistory), 0);
+        QCOMPARE(svc.count("/api/v1/auth/device-login"), 1);
+        // A failing secure store is a failed pull, not an exception.
+        p.secure.failReads = true;
+        QVERIFY(!QCoro::waitFor(AccessService::pullReadHistory()));
+    }
+
+    void pullEndsAtSixSeconds() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        svc.on("GET", kHistory, FakeReply::stall());
+        p.prefs().setString("read_map", R"({"stage_01.1.2":5})");
+        auto task = AccessService::pullReadHistory();
+        QVERIFY(!finishOnLimit(p, task, 6000));
+        QCOMPARE(storedMap(p), QString(R"({"stage_01.1.2":5})"));
+    }
+
+    void pullFailsWhenItCannotStore() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        svc.on("GET", kHistory,
+               FakeReply::json(
+                   200, R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})"));
+        p.memoryPrefs()->failWrites = true;
+        QVERIFY(!QCoro::waitFor(AccessService::pullReadHistory()));
+    }
+
+    // A read mark made while the pull waits for the service is not overwritten by the pull's write.
+    void markDuringPullIsKept() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        svc.on("GET", kHistory, FakeReply::stall());
+        svc.on("POST", kRead, FakeReply::json(200, "{}"));
+        auto pull = AccessService::pullReadHistory();
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
+        QCoro::waitFor(AccessService::markRead("2", "2.2"));
+        svc.releaseStalled(FakeReply::json(
+            200, R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})"));
+        QVERIFY(QCoro::waitFor(pull));
+        QCOMPARE(storedMap(p),
+                 QString(R"({"stage_02.2.2":%1,"stage_01.1.2":%2})").arg(p.clock.epochMs()).arg(k0900Utc));
+    }
+
+    // --- localSnapshot
+
+    // After the first snapshot's pull: move the wall clock and the monotonic clock, snapshot again.
+    void snapshotThrottle_data() {
+        QTest::addColumn<qint64>("wallShiftMs");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<int>("pulls");
+        QTest::newRow("at once") << qint64(0) << qint64(0) << 1;
+        QTest::newRow("one minute exactly") << qint64(0) << qint64(60000) << 1;
+        QTest::newRow("just over a minute") << qint64(0) << qint64(60001) << 2;
+        QTest::newRow("wall clock set a day ahead") << qint64(86400000) << qint64(1000) << 1;
+        QTest::newRow("wall clock set back") << qint64(-86400000) << qint64(1000) << 1;
+        QTest::newRow("wall clock set back, over a minute") << qint64(-86400000) << qint64(60001) << 2;
+    }
+    void snapshotThrottle() {
+        QFETCH(qint64, wallShiftMs);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(int, pulls);
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        svc.on("GET", kHistory,
+               FakeReply::json(
+                   200, R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})"));
+
+        QVERIFY(!AccessService::lastHistoryPull());
+        const auto first = QCoro::waitFor(AccessService::localSnapshot());
+        QCOMPARE(first.readMap.value("stage_01.1.2"),
+                 std::optional<qint64>(k0900Utc)); // merged before return
+        QCOMPARE(svc.count(kHistory), 1);
+
+        // A token an hour ahead of a day-shifted clock may be stale: keep the login out of the count.
+        p.clock.setNow(p.clock.now().addMSecs(wallShiftMs));
+        p.clock.advance(elapsedMs);
+        logIn(p);
+        QCoro::waitFor(AccessService::localSnapshot());
+        QCOMPARE(svc.count(kHistory), pulls);
+    }
+
+    void snapshotAfterFailedPull() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        svc.on("GET", kHistory, FakeReply::json(503, "{}"));
+        p.prefs().setString("read_map", R"({"stage_3.3.2":5})");
+        const auto snap = QCoro::waitFor(AccessService::localSnapshot());
+        QCOMPARE(snap.readMap.encode(), QString(R"({"stage_03.3.2":5})"));
+        // The failed pull still counts as the minute's pull.
+        QCoro::waitFor(AccessService::localSnapshot());
+        QCOMPARE(svc.count(kHistory), 1);
+        QCOMPARE(storedMap(p), QString(R"({"stage_3.3.2":5})"));
+    }
+
+    void overlappingSnapshotsPullOnce() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        logIn(p);
+        svc.on("GET", kHistory, FakeReply::stall());
+        p.prefs().setString("read_map", R"({"stage_01.1.2":5})");
+        auto first = AccessService::localSnapshot();
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
+        const auto second = QCoro::waitFor(AccessService::localSnapshot());
+        QCOMPARE(second.readMap.encode(), QString(R"({"stage_01.1.2":5})"));
+        svc.releaseStalled(FakeReply::json(
+            200, R"({"items":[{"stage":"1","section":"1.3","read_at":"2026-03-01T09:00:00Z"}]})"));
+        const auto snap = QCoro::waitFor(first);
+        QCOMPARE(snap.readMap.keys(), QStringList({"stage_01.1.2", "stage_01.1.3"}));
+        QCOMPARE(svc.count(kHistory), 1);
+    }
+
+    void snapshotFailsWithTheStore() {
+        TestPlatform p;
+        p.memoryPrefs()->failReads = true;
+        QVERIFY(QCoro::waitFor(failsWithStoreError(AccessService::localSnapshot())));
+        QVERIFY(QCoro::waitFor(failsWithStoreError(AccessService::readEverSections("1"))));
+    }
+
+    // --- queries on the stored map
+
+    void readEverSections() {
+        TestPlatform p;
+        p.prefs().setString(
+            "read_map",
+            R"({"stage_03.3.2":1,"stage_3.zhu":2,"3.3.3":3,"stage_30.30.2":4,"stage_03.":5,"stage_01.1.2":6})");
+        const auto got = QCoro::waitFor(AccessService::readEverSections("3"));
+        QCOMPARE(got, QSet<QString>({"3.2", "zhu", "3.3"}));
+        QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_24")), QSet<QString>());
+        QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_3", "zhu")));
+        QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("03", "3.3")));
+        QVERIFY(!QCoro::waitFor(AccessService::_wasReadEver("stage_03", "3.4")));
+    }
+
+    void nextReadable_data() {
+        TestPlatform p; // the counts come from the read log itself
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QString>("justRead"); // empty: none
+        QTest::addColumn<QString>("section");  // empty: none left
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("nothing read") << QStringList() << ""
+                                      << "1.2"
+                                      << "stage_01";
+        QTest::newRow("just read is skipped") << QStringList() << "1.2"
+                                              << "1.3"
+                                              << "stage_01";
+        QTest::newRow("just read with leading zeros") << QStringList() << "01.02"
+                                                      << "1.3"
+                                                      << "stage_01";
+        QTest::newRow("stage 1 done, opening of stage 2 never offered")
+            << sections("stage_01", 2, 13) << "2.1"
+            << "2.2"
+            << "stage_02";
+        QTest::newRow("gap in stage 1") << sections("stage_01", 2, 4) + sections("stage_01", 6, 13) << ""
+                                        << "1.5"
+                                        << "stage_01";
+        QTest::newRow("the gap just read")
+            << sections("stage_01", 2, 4) + sections("stage_01", 6, 13) << "1.5"
+            << "2.2"
+            << "stage_02";
+        QTest::newRow("stage 9 skipped")
+            << allSectionsExcept(sections("stage_09", 2, 11) + sections("stage_10", 3, 3)) << ""
+            << "10.3"
+            << "stage_10";
+        QTest::newRow("stopovers and first sections do not count")
+            << allSectionsExcept(sections("stage_23", 2, 2)) + QStringList{"stage_23.zhu", "stage_23.23.1"}
+            << ""
+            << "23.2"
+            << "stage_23";
+        QTest::newRow("only skipped stages unread")
+            << allSectionsExcept(sections("stage_09", 2, 11) + sections("stage_20", 2, 10) +
+                                 sections("stage_22", 2, 6) + sections("stage_24", 2, 13))
+            << ""
+            << ""
+            << "";
+        QTest::newRow("last one just read") << allSectionsExcept(sections("stage_23", 5, 5)) << "23.5"
+                                            << ""
+                                            << "";
+        QTest::newRow("stopover just read is no section") << QStringList() << "zhu"
+                                                          << "1.2"
+                                                          << "stage_01";
+        QTest::newRow("key forms other than the read key do not count")
+            << QStringList{"stage_1.1.2", "1.2", "stage_01.1.02"} << ""
+            << "1.2"
+            << "stage_01";
+    }
+    void nextReadable() {
+        QFETCH(QStringList, read);
+        QFETCH(QString, justRead);
+        QFETCH(QString, section);
+        QFETCH(QString, stage);
+        TestPlatform p;
+        const auto next = AccessService::nextReadableLiSync(
+            mapOf(read), justRead.isEmpty() ? std::nullopt : std::optional<QString>(justRead));
+        if (section.isEmpty()) {
+            QVERIFY2(!next, next ? qPrintable(next->stageId + " " + next->sectionId) : "");
+        } else {
+            QVERIFY(next);
+            QCOMPARE(next->sectionId, section);
+            QCOMPARE(next->stageId, stage);
+        }
+    }
+
+    // --- section counts from the course index
+
+    void sectionCounts_data() {
+        QTest::addColumn<QByteArray>("index"); // empty: no file
+        QTest::addColumn<QStringList>("stages");
+        QTest::addColumn<QList<qint64>>("counts");
+        const QStringList probe{"stage_01", "stage_02", "stage_03", "stage_30"};
+        const QList<qint64> builtIn{13, 6, 8, 6};
+        QTest::newRow("no file") << QByteArray() << probe << builtIn;
+        QTest::newRow("not JSON") << QByteArray("{\"stages\":[") << probe << builtIn;
+        QTest::newRow("stages not a list") << QByteArray(R"({"stages":{"1":3}})") << probe << builtIn;
+        QTest::newRow("ids in every form")
+            << QByteArray(R"({"stages":[{"id":1,"section_count":4},{"id":"stage_02","section_count":3},)"
+                          R"({"id":"3","section_count":2},{"id":30,"section_count":10}]})")
+            << probe << QList<qint64>{3, 2, 1, 9};
+        QTest::newRow("unusable entries skipped")
+            << QByteArray(R"({"stages":[{"id":null,"section_count":4},{"section_count":4},)"
+                          R"({"id":2,"section_count":4.0},{"id":3,"section_count":"4"},7,)"
+                          R"({"id":30,"section_count":-9223372036854775808},{"id":"1","section_count":1}]})")
+            << probe << QList<qint64>{0, 6, 8, 6};
+    }
+    void sectionCounts() {
+        QFETCH(QByteArray, index);
+        QFETCH(QStringList, stages);
+        QFETCH(QList<qint64>, counts);
+        TestPlatform p;
+        FixtureAssets assets;
+        if (!index.isEmpty())
+            assets.files.insert("assets/data/index.json", index);
+        useAssets(p, assets);
+        QCoro::waitFor(AccessService::ensureSectionCounts());
+        for (qsizetype i = 0; i < stages.size(); ++i)
+            QCOMPARE(AccessService::_sectionCount(stages[i]), counts[i]);
+        // Any stage form names the same count.
+        QCOMPARE(AccessService::_sectionCount("3"), counts[2]);
+    }
+
+    void nextReadableFollowsTheIndex() {
+        TestPlatform p;
+        FixtureAssets assets;
+        assets.files.insert("assets/data/index.json", R"({"stages":[{"id":1,"section_count":3}]})");
+        useAssets(p, assets);
+        QCoro::waitFor(AccessService::ensureSectionCounts());
+        const auto next = AccessService::nextReadableLiSync(mapOf({"stage_01.1.2"}), QStringLiteral("1.3"));
+        QCOMPARE(next, std::optional<ReadableSection>(ReadableSection{"2.2", "stage_02"}));
+    }
+
+    // --- forced-update gate
+
+    void gate_data() {
+        QTest::addColumn<QVariant>("stored"); // invalid: no preference
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("never read, gate above") << QVariant(qint64(150)) << "stage_03"
+                                                << "3.2" << false << true;
+        QTest::newRow("bare stage") << QVariant(qint64(150)) << "3"
+                                    << "3.2" << false << true;
+        QTest::newRow("read") << QVariant(qint64(150)) << "stage_03"
+                              << "3.2" << true << false;
+        QTest::newRow("read, short stage") << QVariant(qint64(150)) << "stage_3"
+                                           << "3.2" << true << false;
+        QTest::newRow("stopover always open") << QVariant(qint64(150)) << "stage_03"
+                                              << "zhu" << false << false;
+        QTest::newRow("one above own code") << QVariant(qint64(147)) << "stage_03"
+                                            << "3.2" << false << true;
+        QTest::newRow("own code reached") << QVariant(qint64(146)) << "stage_03"
+                                          << "3.2" << false << false;
+        QTest::newRow("below own code") << QVariant(qint64(100)) << "stage_03"
+                                        << "3.2" << false << false;
+        QTest::newRow("no gate") << QVariant(qint64(0)) << "stage_03"
+                                 << "3.2" << false << false;
+        QTest::newRow("negative") << QVariant(qint64(-5)) << "stage_03"
+                                  << "3.2" << false << false;
+        QTest::newRow("missing") << QVariant() << "stage_03"
+                                 << "3.2" << false << false;
+        QTest::newRow("stored as text") << QVariant(QString("150")) << "stage_03"
+                                        << "3.2" << false << false;
+    }
+    void gate() {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, stage);
+        QFETCH(QString, section);
+        QFETCH(bool, read);
+        QFETCH(bool, locked);
+        TestPlatform p;
+        if (stored.typeId() == QMetaType::LongLong)
+            p.prefs().setInt("update_blocked_until_code", stored.toLongLong());
+        else if (stored.isValid())
+            p.prefs().setString("update_blocked_until_code", stored.toString());
+        QCoro::waitFor(AccessService::loadUpdateGate());
+        const ReadMap map = read ? mapOf({"stage_03.3.2"}) : ReadMap();
+        QCOMPARE(AccessService::isSectionUnlockedSync(map, stage, section), !locked);
+    }
+
+    void gateIsLoadedOnce() {
+        TestPlatform p;
+        p.prefs().setInt("update_blocked_until_code", 150);
+        QCoro::waitFor(AccessService::loadUpdateGate());
+        QCOMPARE(AccessService::updateGateCode(), 150);
+        p.prefs().setInt("update_blocked_until_code", 0); // an update check during the run
+        QVERIFY(!AccessService::isSectionUnlockedSync(ReadMap(), "stage_03", "3.2"));
+        // The stage text is tried as given too.
+        QVERIFY(!AccessService::isUpdateGateLocked(mapOf({"stage_3.3.2"}), "stage_3", "3.2"));
+
+        TestPlatform q;
+        q.prefs().setInt("update_blocked_until_code", 150);
+        q.memoryPrefs()->failReads = true;
+        QCoro::waitFor(AccessService::loadUpdateGate());
+        QCOMPARE(AccessService::updateGateCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReadLog)
+#include "tst_read_log.moc"
