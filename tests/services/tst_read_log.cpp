@@ -41,18 +41,17 @@ QString storedMap(TestPlatform& p) {
     return p.prefs().getString(QStringLiteral("read_map")).value_or(QStringLiteral("<none>"));
 }
 
-// Runs a task that must still be waiting on the clock: it stays pending up to one millisecond short of
-// `limitMs` and ends once the limit is reached.
-template <typename T> T finishOnLimit(TestPlatform& p, QCoro::Task<T>& task, qint64 limitMs) {
-    const bool arrived = TestPlatform::spinUntil([&] { return p.service().stalledCount() == 1; });
-    if (!arrived)
-        qFatal("request never reached the service");
+// For a call that the service never answers: true when the task is still pending one millisecond short
+// of `limitMs` on the fake clock and ends once the limit is reached.
+template <typename T> bool endsAtLimit(TestPlatform& p, const QCoro::Task<T>& task, qint64 limitMs) {
+    if (!TestPlatform::spinUntil([&] { return p.service().stalledCount() == 1; }))
+        return false;
     p.clock.advance(limitMs - 1);
-    TestPlatform::spinUntil([] { return false; }, 50);
+    QCoreApplication::processEvents();
     if (task.isReady())
-        qFatal("call ended before its limit");
+        return false;
     p.clock.advance(1);
-    return QCoro::waitFor(task);
+    return TestPlatform::spinUntil([&] { return task.isReady(); });
 }
 
 // QCoro::waitFor never returns from a task that throws, so the throw is turned into a result first.
@@ -191,7 +190,8 @@ private slots:
         logIn(p);
         svc.on("POST", kRead, FakeReply::stall());
         auto task = AccessService::markRead("3", "3.2");
-        finishOnLimit(p, task, 30000);
+        QVERIFY(endsAtLimit(p, task, 30000));
+        QCoro::waitFor(task);
         QVERIFY(storedMap(p).contains("stage_03.3.2"));
     }
 
@@ -337,7 +337,8 @@ private slots:
         svc.on("GET", kHistory, FakeReply::stall());
         p.prefs().setString("read_map", R"({"stage_01.1.2":5})");
         auto task = AccessService::pullReadHistory();
-        QVERIFY(!finishOnLimit(p, task, 6000));
+        QVERIFY(endsAtLimit(p, task, 6000));
+        QVERIFY(!QCoro::waitFor(task));
         QCOMPARE(storedMap(p), QString(R"({"stage_01.1.2":5})"));
     }
 
