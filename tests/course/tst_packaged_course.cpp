@@ -287,6 +287,7 @@ private slots:
         row("🚶 numbered case", Sections, u"^🚶同是路人[①-⑫]："_s);
         row("🚶 unnumbered case", Sections, u"^(🚶|🚶🚶)同是路人："_s);
         row("rule line after a case", Sections, u"^(———|---)$"_s);
+        row("numbered item with 、", Sections, u"^\\d+、 \\S"_s);
         // Lamp verses.
         row("reference and verse on one line", LampBlocks, u"^📖 [^“\"「『\\n]+ [“\"「『][^\\n]*[”\"」』]$"_s);
         row("reference above its verse", LampBlocks, u"^📖 [^“\"「『\\n]+\\n[“\"「『]"_s);
@@ -307,6 +308,8 @@ private slots:
         row("list line ✅", LampBlocks, u"^✅ "_s);
         row("list line ❌", LampBlocks, u"^❌ "_s);
         row("list line ⚠", LampBlocks, u"^"_s + kBareNotice + u" "_s);
+        row("list line continued", LampBlocks, u"^\\d+[.、)）] [^\\n]+\\n[^\\n\\s【📖0-9①-⑳•·❯❌✅⚠\\-]"_s);
+        row("piece opening with a label", LampBlocks, u"^📖 ?【"_s);
         row("Hebrew", LampBlocks, u"[\\x{0590}-\\x{05FF}]"_s);
         row("Greek", LampBlocks, u"[\\x{0370}-\\x{03FF}\\x{1F00}-\\x{1FFF}]"_s);
         row("table inside a lamp block", LampBlocks, u"^📊TBLSTART$"_s);
@@ -397,13 +400,14 @@ private slots:
     }
 
     void wellAndPathLineForms() {
-        bool subHeading = false, tagged = false, untagged = false;
+        bool subHeading = false, tagged = false, untagged = false, wellText = false;
         bool continued = false, planTable = false, blankTableThenNext = false, pending = false;
         for (const Section& s : ordinary_) {
             for (const BlockRecord& b : SectionMarkupParser::parseAll(s.content).sections) {
                 if (b.kind == BlockKind::Well) {
                     for (const MarkupItem& i : MarkupLineReader::readWellBlock(b.content)) {
                         subHeading |= i.kind == MarkupItem::Kind::SubHeading;
+                        wellText |= i.kind == MarkupItem::Kind::Paragraph;
                         tagged |= i.kind == MarkupItem::Kind::Question && !i.tag.isEmpty();
                         untagged |= i.kind == MarkupItem::Kind::Question && i.tag.isEmpty();
                     }
@@ -428,7 +432,7 @@ private slots:
                 }
             }
         }
-        QVERIFY(subHeading && tagged && untagged);
+        QVERIFY(subHeading && tagged && untagged && wellText);
         QVERIFY(continued && planTable && pending);
         QVERIFY2(blankTableThenNext, "a table of blank lines only, followed by a numbered plan table");
     }
