@@ -1,0 +1,291 @@
+#include "platform/platform.h"
+#include "platform/preferences_store.h"
+#include "services/access_service.h"
+#include "support/test_platform.h"
+
+#include <QtTest>
+
+using namespace lumavo;
+using namespace lumavo::test;
+
+namespace {
+const QString kDevice = QStringLiteral("0b7e6c52-7d8e-4a8e-9a51-3c1d2f4e5a6b");
+
+QString b64url(const QByteArray& bytes) {
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+QString jwt(const QByteArray& payload) {
+    return b64url(R"({"alg":"HS256"})") + u'.' + b64url(payload) + QStringLiteral(".sig");
+}
+QString tokenFor(const QString& id, qint64 exp) {
+    return jwt(QStringLiteral(R"({"id":"%1","exp":%2})").arg(id).arg(exp).toUtf8());
+}
+const char* kDeviceLogin = "/api/v1/auth/device-login";
+const char* kDevLogin = "/api/v1/auth/dev-login";
+} // namespace
+
+class TestAccessService : public QObject {
+    Q_OBJECT
+private slots:
+    void tokenUsable_data();
+    void tokenUsable();
+    void usableStoredTokenIsReusedWithoutNetwork();
+    void unusableStoredTokenLogsInAgain_data();
+    void unusableStoredTokenLogsInAgain();
+    void deviceLoginFailsThenDevLogin_data();
+    void deviceLoginFailsThenDevLogin();
+    void bothLoginsFailReturnStaleToken();
+    void loginReplyWithoutTextTokenKeepsCached();
+    void stalledDeviceLoginGivesUpAfterSixSeconds();
+    void forcedReloginReplacesAUsableToken();
+    void deviceIdIsMadeOnceAndKept();
+    void apiBase_data();
+    void apiBase();
+    void emptyOriginNeverReachesTheNetwork();
+    void clearLocalAuthKeepsDeviceIdAndDarkMode();
+    void deleteAccount();
+};
+
+void TestAccessService::tokenUsable_data() {
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("usable");
+    // The FakeClock starts at 2026-03-01 09:00 Asia/Shanghai.
+    const qint64 now = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0)).toSecsSinceEpoch();
+    QTest::newRow("valid") << tokenFor(kDevice, now + 60) << true;
+    QTest::newRow("exp equals now") << tokenFor(kDevice, now) << false;
+    QTest::newRow("exp one past now") << tokenFor(kDevice, now + 1) << true;
+    QTest::newRow("exp real")
+        << jwt(QStringLiteral(R"({"id":"%1","exp":%2.5})").arg(kDevice).arg(now).toUtf8()) << true;
+    QTest::newRow("exp as text")
+        << jwt(QStringLiteral(R"({"id":"%1","exp":"%2"})").arg(kDevice).arg(now + 60).toUtf8()) << false;
+    QTest::newRow("other device") << tokenFor("someone-else", now + 60) << false;
+    QTest::newRow("id not text") << jwt(QStringLiteral(R"({"id":7,"exp":%1})").arg(now + 60).toUtf8())
+                                 << false;
+    QTest::newRow("one part") << QStringLiteral("abc") << false;
+    QTest::newRow("two parts enough")
+        << (b64url("{}") + u'.' +
+            b64url(QStringLiteral(R"({"id":"%1","exp":%2})").arg(kDevice).arg(now + 60).toUtf8()))
+        << true;
+    QTest::newRow("payload 4n+1") << QStringLiteral("h.abcde.s") << false;
+    QTest::newRow("bad base64 char") << QStringLiteral("h.ab*d.s") << false;
+    QTest::newRow("not json") << jwt("hello") << false;
+    QTest::newRow("json array") << jwt("[1,2]") << false;
+    QTest::newRow("bad utf8") << jwt(QByteArray(R"({"id":")") + "\xff\xfe" + R"(","exp":99999999999})")
+                              << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestAccessService::tokenUsable() {
+    QFETCH(QString, token);
+    QFETCH(bool, usable);
+    TestPlatform p;
+    QCOMPARE(AccessService::_tokenUsable(token, kDevice), usable);
+}
+
+void TestAccessService::usableStoredTokenIsReusedWithoutNetwork() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    const QString token = tokenFor(kDevice, p.clock.epochMs() / 1000 + 3600);
+    p.secure.values = {{"device_id", kDevice}, {"auth_token", token}};
+    QCOMPARE(runTask(AccessService::getToken()), token);
+    QCOMPARE(svc.requests().size(), 0);
+}
+
+void TestAccessService::unusableStoredTokenLogsInAgain_data() {
+    QTest::addColumn<QString>("stored");
+    const qint64 now = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0)).toSecsSinceEpoch();
+    QTest::newRow("other device") << tokenFor("another-device", now + 3600);
+    QTest::newRow("expired now") << tokenFor(kDevice, now);
+    QTest::newRow("payload 4n+1") << QStringLiteral("h.abcde.s");
+    QTest::newRow("none") << QString();
+}
+
+void TestAccessService::unusableStoredTokenLogsInAgain() {
+    QFETCH(QString, stored);
+    TestPlatform p;
+    auto& svc = p.startService();
+    p.secure.values["device_id"] = kDevice;
+    if (!stored.isEmpty())
+        p.secure.values["auth_token"] = stored;
+    svc.on("POST", kDeviceLogin, FakeReply::json(200, R"({"token":"fresh.token.x","user":{"id":1}})"));
+    QCOMPARE(runTask(AccessService::getToken()), QStringLiteral("fresh.token.x"));
+    QCOMPARE(p.secure.values.value("auth_token"), QStringLiteral("fresh.token.x"));
+    const auto logins = svc.requestsTo(kDeviceLogin);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins[0].body, QStringLiteral(R"({"userId":"%1","deviceId":"%1"})").arg(kDevice).toUtf8());
+    QCOMPARE(logins[0].header("Content-Type"), QByteArray("application/json"));
+    QVERIFY(!logins[0].hasHeader("Authorization"));
+    QCOMPARE(svc.count(kDevLogin), 0);
+}
+
+void TestAccessService::deviceLoginFailsThenDevLogin_data() {
+    QTest::addColumn<FakeReply>("first");
+    QTest::newRow("404") << FakeReply::json(404, R"({"error":"no"})");
+    QTest::newRow("500 text") << FakeReply::text(500, "oops");
+    QTest::newRow("connection closed") << FakeReply::close();
+}
+
+void TestAccessService::deviceLoginFailsThenDevLogin() {
+    QFETCH(FakeReply, first);
+    TestPlatform p;
+    auto& svc = p.startService();
+    svc.on("POST", kDeviceLogin, first);
+    svc.on("POST", kDevLogin, FakeReply::json(200, R"({"token":"dev.tok.en"})"));
+    QCOMPARE(runTask(AccessService::getToken()), QStringLiteral("dev.tok.en"));
+    QCOMPARE(p.secure.values.value("auth_token"), QStringLiteral("dev.tok.en"));
+    const auto dev = svc.requestsTo(kDevLogin);
+    QCOMPARE(dev.size(), 1);
+    QCOMPARE(dev[0].body, svc.requestsTo(kDeviceLogin).value(0).body);
+}
+
+void TestAccessService::bothLoginsFailReturnStaleToken() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    const QString stale = tokenFor(kDevice, 1000);
+    p.secure.values = {{"device_id", kDevice}, {"auth_token", stale}};
+    svc.on("POST", kDeviceLogin, FakeReply::json(503, "{}"));
+    svc.on("POST", kDevLogin, FakeReply::json(401, "{}"));
+    QCOMPARE(runTask(AccessService::getToken()), stale);
+    QCOMPARE(p.secure.values.value("auth_token"), stale);
+
+    p.secure.values.remove("auth_token");
+    QCOMPARE(runTask(AccessService::getToken()), QString());
+    QVERIFY(!runTask(AccessService::_ensureToken(svc.origin())).has_value());
+}
+
+void TestAccessService::loginReplyWithoutTextTokenKeepsCached() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    const QString stale = tokenFor(kDevice, 1000);
+    p.secure.values = {{"device_id", kDevice}, {"auth_token", stale}};
+    // A 200 ends the attempts even when its body is of no use.
+    svc.on("POST", kDeviceLogin, FakeReply::json(200, R"({"token":42})"));
+    svc.on("POST", kDevLogin, FakeReply::json(200, R"({"token":"never-asked"})"));
+    QCOMPARE(runTask(AccessService::getToken()), stale);
+    QCOMPARE(svc.count(kDevLogin), 0);
+
+    svc.on("POST", kDeviceLogin, FakeReply::json(200, "not json"));
+    QCOMPARE(runTask(AccessService::getToken()), stale);
+
+    // A token that cannot be stored is not handed out.
+    svc.on("POST", kDeviceLogin, FakeReply::json(200, R"({"token":"new.one.x"})"));
+    p.secure.failWrites = true;
+    QCOMPARE(runTask(AccessService::getToken()), stale);
+}
+
+void TestAccessService::stalledDeviceLoginGivesUpAfterSixSeconds() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    p.secure.values["device_id"] = kDevice;
+    svc.on("POST", kDeviceLogin, FakeReply::stall());
+    svc.on("POST", kDevLogin, FakeReply::json(200, R"({"token":"after.timeout.x"})"));
+    std::optional<QString> got;
+    auto run = [](QString origin, std::optional<QString>& out) -> QCoro::Task<void> {
+        out = co_await AccessService::getToken();
+    }(svc.origin(), got);
+    QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
+    p.clock.advance(5999);
+    QCoreApplication::processEvents();
+    QCOMPARE(svc.count(kDevLogin), 0);
+    p.clock.advance(1);
+    QVERIFY(TestPlatform::spinUntil([&] { return got.has_value(); }));
+    QCOMPARE(*got, QStringLiteral("after.timeout.x"));
+}
+
+void TestAccessService::forcedReloginReplacesAUsableToken() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    p.secure.values = {{"device_id", kDevice},
+                       {"auth_token", tokenFor(kDevice, p.clock.epochMs() / 1000 + 3600)}};
+    svc.on("POST", kDeviceLogin, FakeReply::json(200, R"({"token":"forced.x.y"})"));
+    runTask(AccessService::forceRelogin());
+    QCOMPARE(p.secure.values.value("auth_token"), QStringLiteral("forced.x.y"));
+    QCOMPARE(svc.count(kDeviceLogin), 1);
+}
+
+void TestAccessService::deviceIdIsMadeOnceAndKept() {
+    TestPlatform p;
+    const QString first = runTask(AccessService::getDeviceId());
+    QVERIFY(QUuid::fromString(first).version() == QUuid::Random);
+    QCOMPARE(first.size(), 36);
+    QCOMPARE(runTask(AccessService::getDeviceId()), first);
+    QCOMPARE(p.secure.values.value("device_id"), first);
+    p.secure.values["device_id"] = QString();
+    QVERIFY(runTask(AccessService::getDeviceId()) != first);
+}
+
+void TestAccessService::apiBase_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("absent -> default") << QVariant() << QStringLiteral("https://default.example");
+    QTest::newRow("empty text -> empty") << QVariant(QString("")) << QString();
+    QTest::newRow("stored origin") << QVariant(QString("https://moved.example"))
+                                   << QStringLiteral("https://moved.example");
+    QTest::newRow("wrong type -> default")
+        << QVariant(qint64(3)) << QStringLiteral("https://default.example");
+}
+
+void TestAccessService::apiBase() {
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expected);
+    TestPlatform::Options o;
+    o.defaultOrigin = "https://default.example";
+    TestPlatform p(o);
+    if (stored.typeId() == QMetaType::QString)
+        p.prefs().setString("api_base_url", stored.toString());
+    else if (stored.isValid())
+        p.prefs().setInt("api_base_url", stored.toLongLong());
+    QCOMPARE(runTask(AccessService::getApiBase()), expected);
+}
+
+void TestAccessService::emptyOriginNeverReachesTheNetwork() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    p.prefs().setString("api_base_url", "");
+    runTask(AccessService::forceRelogin());
+    QCOMPARE(runTask(AccessService::getToken()), QString());
+    QCOMPARE(svc.requests().size(), 0);
+}
+
+void TestAccessService::clearLocalAuthKeepsDeviceIdAndDarkMode() {
+    TestPlatform p;
+    p.secure.values = {{"device_id", kDevice},
+                       {"dark_mode", "true"},
+                       {"auth_token", "t"},
+                       {"user_id", "u"},
+                       {"stable_user_id", "s"}};
+    p.prefs().setString("auth_token", "t");
+    p.prefs().setString("user_id", "u");
+    p.prefs().setString("read_map", "{}");
+    runTask(AccessService::clearLocalAuth());
+    QCOMPARE(p.secure.values.keys(), (QList<QString>{"dark_mode", "device_id"}));
+    QCOMPARE(p.prefs().keys(), QStringList{"read_map"});
+
+    // Failing deletions are each ignored.
+    p.secure.failWrites = true;
+    p.memoryPrefs()->failWrites = true;
+    runTask(AccessService::clearLocalAuth());
+}
+
+void TestAccessService::deleteAccount() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    QVERIFY(!runTask(AccessService::deleteAccountOnServer()));
+    QCOMPARE(svc.requests().size(), 0);
+
+    p.secure.values["auth_token"] = "tok.en.x";
+    svc.on("POST", "/api/v1/account/delete", FakeReply::json(200, "{}"));
+    QVERIFY(runTask(AccessService::deleteAccountOnServer()));
+    const auto req = svc.requestsTo("/api/v1/account/delete").value(0);
+    QCOMPARE(req.header("Authorization"), QByteArray("Bearer tok.en.x"));
+    QCOMPARE(req.header("Content-Type"), QByteArray("application/json"));
+    QVERIFY(req.body.isEmpty());
+
+    svc.on("POST", "/api/v1/account/delete", FakeReply::json(500, "{}"));
+    QTest::ignoreMessage(QtDebugMsg, "注销服务端返回非 200: 500");
+    QVERIFY(!runTask(AccessService::deleteAccountOnServer()));
+}
+
+QTEST_GUILESS_MAIN(TestAccessService)
+#include "tst_access_service.moc"
