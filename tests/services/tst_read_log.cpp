@@ -568,6 +568,18 @@ private slots:
         QCOMPARE(AccessService::_sectionCount("3"), counts[2]);
     }
 
+    // The packaged index names its stages by stage id; each must land under its own stage.
+    void packagedIndexCoversEveryStage() {
+        TestPlatform p;
+        QCoro::waitFor(AccessService::ensureSectionCounts());
+        const auto& counts = AccessService::_runtimeSectionCount();
+        QCOMPARE(counts.size(), 24);
+        for (int n = 1; n <= 24; ++n) {
+            const QString id = ReadKey::normStage(QString::number(n));
+            QVERIFY2(counts.contains(id) && counts.value(id) >= 0, qPrintable(id));
+        }
+    }
+
     void nextReadableFollowsTheIndex() {
         TestPlatform p;
         FixtureAssets assets;
