@@ -46,8 +46,8 @@ AlertDialog::AlertDialog(QWidget* anyWidgetInWindow, const QString& title, QWidg
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_scroll->viewport()->setAutoFillBackground(false);
     if (content) {
-        content->setAutoFillBackground(false);
         m_scroll->setWidget(content);
+        content->setAutoFillBackground(false); // setWidget() turned it on
         content->installEventFilter(this);
     } else {
         m_scroll->hide();
@@ -154,15 +154,24 @@ void AlertDialog::layoutContent() {
     if (m_content)
         w = std::clamp(std::max(w, m_content->sizeHint().width() + 2 * kPadding), minW, maxW);
     const int maxH = std::max(120, height() - 2 * 24);
-    int h = m_panel->layout()->hasHeightForWidth() ? m_panel->layout()->totalHeightForWidth(w)
-                                                   : m_panel->sizeHint().height();
-    if (m_content) {
-        // The scroll area hints a fixed size; count the content's own height instead.
-        const int inner = w - 2 * kPadding;
-        const int contentH = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
-                                                            : m_content->sizeHint().height();
-        h += contentH - m_scroll->sizeHint().height();
-    }
+    // Summed by hand: the scroll area's own hint knows nothing of its content's height.
+    const QMargins m = m_panel->layout()->contentsMargins();
+    const int spacing = m_panel->layout()->spacing();
+    const int inner = w - m.left() - m.right();
+    int h = m.top() + m.bottom();
+    int parts = 0;
+    auto add = [&](int partHeight) {
+        h += partHeight;
+        ++parts;
+    };
+    if (!m_title->isHidden())
+        add(m_title->heightForWidth(inner));
+    if (m_content)
+        add(m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
+                                           : m_content->sizeHint().height());
+    if (!m_actionRow->isHidden())
+        add(m_actionRow->sizeHint().height());
+    h += spacing * std::max(0, parts - 1);
     h = std::clamp(h, 0, maxH);
     m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     update();

@@ -28,7 +28,7 @@ void Page::setAppBarVisible(bool visible) {
 void Page::setBody(QWidget* body) {
     if (!body || body == m_body)
         return;
-    m_layout->replaceWidget(m_body, body);
+    delete m_layout->replaceWidget(m_body, body); // the old layout item is ours to delete
     delete m_body;
     m_body = body;
     body->setParent(this);

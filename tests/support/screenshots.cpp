@@ -1,9 +1,10 @@
 #include "support/screenshots.h"
 
 #include "ui/fonts.h"
-#include "ui/theme.h"
+#include "ui/overlay.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -11,9 +12,14 @@
 
 namespace lumavo::test {
 
-void useAppLook(bool dark) {
+std::unique_ptr<ThemeController> useAppLook(bool dark) {
     Fonts::install();
-    applyTheme(bolden(dark ? darkTheme() : lightTheme()));
+    Overlay::setAnimationsEnabled(false);
+    // Keeps the pointer off the windows, so no button is drawn hovered.
+    QCursor::setPos(-10000, -10000);
+    auto controller = std::make_unique<ThemeController>(dark);
+    controller->setSwitchDuration(0);
+    return controller;
 }
 
 QString saveScreenshot(QWidget* w, const QString& name) {
