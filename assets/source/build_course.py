@@ -29,7 +29,7 @@ class Record:
         self.arg = arg  # the text after the directive (section id, recording key), may be empty
         self.where = where
         self.fields = {}  # single-line fields, in order
-        self.parts = []  # repeated "part:" lines of a recording
+        self.segments = []  # repeated "segment:" lines of a recording
         self.bodies = {}  # multi-line bodies, in order
 
     def get(self, key, default=None):
@@ -96,8 +96,8 @@ def read_records(path):
         if not m:
             raise SourceError(f"{where}: expected 'key: value', got {line!r}")
         key, value = m.group(1), m.group(2).rstrip()
-        if key == "part":
-            current.parts.append((value, where))
+        if key == "segment":
+            current.segments.append((value, where))
         elif key in current.fields:
             raise SourceError(f"{where}: field {key} given twice")
         else:
@@ -183,11 +183,11 @@ def group_lamp_lines(lines):
     return out
 
 
-def parse_lamp_piece(piece):
-    """(ref, verse, [(label, text)]) of a structured piece, or None for a piece without structure."""
-    lines = [l.strip() for l in piece.split("\n")]
+def parse_lamp_entry(entry):
+    """(ref, verse, [(label, text)]) of a structured verse entry, or None for an entry without structure."""
+    lines = [l.strip() for l in entry.split("\n")]
     lines = [l for l in lines if l and not LAMP_SEP_RE.match(l)]
-    if not lines or not any(q in piece for q in ANY_Q):
+    if not lines or not any(q in entry for q in ANY_Q):
         return None
     ref, verse, inside, paras = "", "", False, []
     first = lines[0]
@@ -243,11 +243,11 @@ def lamp_entries(stage_id, section):
     entries = []
     for stretch in TABLE_RE.split(text)[::2]:  # split() interleaves the captured table bodies
         counter = 0
-        for piece in stretch.strip().split("📖")[1:]:
-            if not piece.strip():
+        for entry in stretch.strip().split("📖")[1:]:
+            if not entry.strip():
                 continue
             counter += 1
-            parsed = parse_lamp_piece(piece)
+            parsed = parse_lamp_entry(entry)
             if not parsed:
                 continue
             ref, verse, paras = parsed
@@ -414,14 +414,14 @@ def build_manifest(path, stage_files, pages):
         if not base or base.startswith("/") or "://" in base:
             raise SourceError(f"{rec.where}: base must be a path relative to the service origin")
         segments = []
-        for value, where in rec.parts:
+        for value, where in rec.segments:
             m = re.fullmatch(r"(\S+)\s+(\d+)(\s+lamp)?", value)
             if not m:
-                raise SourceError(f"{where}: part must read '<file name> <bytes> [lamp]'")
+                raise SourceError(f"{where}: segment must read '<file name> <bytes> [lamp]'")
             segments.append({"url": f"{base}/{m.group(1)}", "bytes": int(m.group(2)), "name": m.group(1),
                              "lamp": bool(m.group(3))})
         if not segments:
-            raise SourceError(f"{rec.where}: a recording needs at least one part")
+            raise SourceError(f"{rec.where}: a recording needs at least one segment")
         kinds = []
         if HEBREW_RE.search(text):
             kinds.append("希伯来文")

@@ -309,7 +309,7 @@ private slots:
         row("list line ❌", LampBlocks, u"^❌ "_s);
         row("list line ⚠", LampBlocks, u"^"_s + kBareNotice + u" "_s);
         row("list line continued", LampBlocks, u"^\\d+[.、)）] [^\\n]+\\n[^\\n\\s【📖0-9①-⑳•·❯❌✅⚠\\-]"_s);
-        row("piece opening with a label", LampBlocks, u"^📖 ?【"_s);
+        row("entry opening with a label", LampBlocks, u"^📖 ?【"_s);
         row("Hebrew", LampBlocks, u"[\\x{0590}-\\x{05FF}]"_s);
         row("Greek", LampBlocks, u"[\\x{0370}-\\x{03FF}\\x{1F00}-\\x{1FFF}]"_s);
         row("table inside a lamp block", LampBlocks, u"^📊TBLSTART$"_s);
@@ -328,29 +328,29 @@ private slots:
         QVERIFY(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return re.match(t).hasMatch(); }));
     }
 
-    void lampPieceForms() {
+    void lampEntryForms() {
         bool separatorOnly = false, withoutQuotes = false;
         const QRegularExpression sep(u"^[─—\\-_=·\\s]{3,}$"_s);
         for (const QString& block : lampBlocks_) {
             for (const MarkupSegment& seg : MarkupLineReader::splitTables(block)) {
                 if (seg.isTable)
                     continue;
-                const QStringList pieces = seg.text.split(u"📖"_s);
-                QVERIFY2(text::isBlank(pieces.first()), "text before the first 📖 is never shown");
-                for (const QString& piece : pieces.mid(1)) {
+                const QStringList entries = seg.text.split(u"📖"_s);
+                QVERIFY2(text::isBlank(entries.first()), "text before the first 📖 is never shown");
+                for (const QString& entry : entries.mid(1)) {
                     QStringList kept;
-                    for (const QString& line : piece.split(u'\n')) {
+                    for (const QString& line : entry.split(u'\n')) {
                         const QString t = text::trimmed(line);
                         if (!t.isEmpty() && !sep.match(t).hasMatch())
                             kept << t;
                     }
-                    separatorOnly |= kept.isEmpty() && !text::isBlank(piece);
-                    withoutQuotes |= !kept.isEmpty() && !piece.contains(QRegularExpression(u"[“”\"「『]"_s));
+                    separatorOnly |= kept.isEmpty() && !text::isBlank(entry);
+                    withoutQuotes |= !kept.isEmpty() && !entry.contains(QRegularExpression(u"[“”\"「『]"_s));
                 }
             }
         }
-        QVERIFY2(separatorOnly, "a piece of separator lines only");
-        QVERIFY2(withoutQuotes, "a piece without quote marks");
+        QVERIFY2(separatorOnly, "an entry of separator lines only");
+        QVERIFY2(withoutQuotes, "an entry without quote marks");
     }
 
     // Every ordinary section through the real parser: blocks come out, all seven kinds occur, and the cases
@@ -449,8 +449,8 @@ private slots:
         bool table = false;
         for (const Section& s : stopovers_) {
             const StopoverContent parsed = StopoverMarkupParser::parse(s.content);
-            for (const auto* part : {&parsed.before, &parsed.after})
-                for (const MarkupItem& i : *part)
+            for (const auto* items : {&parsed.before, &parsed.after})
+                for (const MarkupItem& i : *items)
                     table |= i.kind == MarkupItem::Kind::Table && !i.rows.isEmpty();
             const QRegularExpressionMatch h = heading.match(s.content);
             if (!h.hasMatch())

@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace lumavo;
-using lumavo::test::SyntheticCourseSpec;
+using lumavo::test::SyntheticCourseShape;
 
 namespace {
 
@@ -115,14 +115,14 @@ private slots:
 
     // The benchmark course itself: 24 stages of 15 sections of 20,000 units, indexed consistently.
     void defaultCourseIsWellFormed() {
-        const SyntheticCourseSpec spec;
-        const Json index = test::syntheticIndex(spec);
+        const SyntheticCourseShape shape;
+        const Json index = test::syntheticIndex(shape);
         QCOMPARE(index["stages"].size(), size_t(24));
         QSet<QString> contents;
         for (int n = 1; n <= 24; ++n) {
             const Json& entry = index["stages"][size_t(n - 1)];
             QCOMPARE(str(entry["id"]), u"stage_"_s + QString::number(n).rightJustified(2, u'0'));
-            const Json file = test::syntheticStageFile(n, spec);
+            const Json file = test::syntheticStageFile(n, shape);
             const Json& sections = file["sections"];
             QCOMPARE(sections.size(), size_t(16));
             QCOMPARE(entry["section_count"].get<int>(), 16);
@@ -139,10 +139,10 @@ private slots:
     }
 
     void writesAndServesTheCourse() {
-        const SyntheticCourseSpec spec{3, 4, 3000, 600};
+        const SyntheticCourseShape shape{3, 4, 3000, 600};
         QTemporaryDir dir;
-        QVERIFY(test::writeSyntheticCourse(dir.path(), spec));
-        test::SyntheticCourseAssets assets(spec);
+        QVERIFY(test::writeSyntheticCourse(dir.path(), shape));
+        test::SyntheticCourseAssets assets(shape);
         QVERIFY(assets.totalBytes() > 3 * 4 * 3000);
         for (int n = 1; n <= 3; ++n) {
             QFile f(QDir(dir.path()).filePath(test::syntheticStagePath(n)));

@@ -220,31 +220,31 @@ QString syntheticStagePath(int stage) {
     return u"assets/data/stage_"_s + QString::number(stage).rightJustified(2, u'0') + u".json"_s;
 }
 
-Json syntheticStageFile(int stage, const SyntheticCourseSpec& spec) {
+Json syntheticStageFile(int stage, const SyntheticCourseShape& shape) {
     Json sections = Json::array();
-    for (int k = 1; k <= spec.sectionsPerStage; ++k) {
+    for (int k = 1; k <= shape.sectionsPerStage; ++k) {
         Json sec = Json::object();
         sec["id"] = s(u"%1.%2"_s.arg(stage).arg(k));
         sec["title"] = s(u"合成路段%1"_s.arg(k));
         sec["subtitle"] = s(u"第%1程的第%2里"_s.arg(stage).arg(k));
         sec["location"] = s(u"测试路段"_s);
-        sec["content"] = s(syntheticSectionContent(stage, k, spec.sectionLength));
+        sec["content"] = s(syntheticSectionContent(stage, k, shape.sectionLength));
         sections.push_back(std::move(sec));
     }
     Json stop = Json::object();
     stop["id"] = "zhu";
     stop["title"] = s(u"驻足 · 合成回望"_s);
     stop["subtitle"] = s(u"停一停"_s);
-    stop["content"] = s(syntheticStopoverContent(stage, spec.stopoverLength));
+    stop["content"] = s(syntheticStopoverContent(stage, shape.stopoverLength));
     sections.push_back(std::move(stop));
     Json file = Json::object();
     file["sections"] = std::move(sections);
     return file;
 }
 
-Json syntheticIndex(const SyntheticCourseSpec& spec) {
+Json syntheticIndex(const SyntheticCourseShape& shape) {
     Json stages = Json::array();
-    for (int n = 1; n <= spec.stages; ++n) {
+    for (int n = 1; n <= shape.stages; ++n) {
         Json e = Json::object();
         e["id"] = s(u"stage_"_s + QString::number(n).rightJustified(2, u'0'));
         e["number"] = n;
@@ -252,18 +252,18 @@ Json syntheticIndex(const SyntheticCourseSpec& spec) {
         e["subtitle"] = s(u"为测量而生成"_s);
         e["stage_persp"] = s(u"一程一里，慢慢前行"_s);
         e["theme"] = s(u"合成"_s);
-        e["section_count"] = spec.sectionsPerStage + 1;
+        e["section_count"] = shape.sectionsPerStage + 1;
         e["intro"] = s(filler(120, quint32(n)));
         stages.push_back(std::move(e));
     }
     Json index = Json::object();
     index["title"] = s(u"合成课程"_s);
-    index["subtitle"] = s(u"%1程，每程%2里"_s.arg(spec.stages).arg(spec.sectionsPerStage));
+    index["subtitle"] = s(u"%1程，每程%2里"_s.arg(shape.stages).arg(shape.sectionsPerStage));
     index["stages"] = std::move(stages);
     return index;
 }
 
-bool writeSyntheticCourse(const QString& root, const SyntheticCourseSpec& spec) {
+bool writeSyntheticCourse(const QString& root, const SyntheticCourseShape& shape) {
     QDir dir(root);
     if (!dir.mkpath(u"assets/data"_s))
         return false;
@@ -274,18 +274,18 @@ bool writeSyntheticCourse(const QString& root, const SyntheticCourseSpec& spec) 
         const std::string text = value.dump(2) + "\n";
         return f.write(text.data(), qint64(text.size())) == qint64(text.size());
     };
-    if (!write(u"assets/data/index.json"_s, syntheticIndex(spec)))
+    if (!write(u"assets/data/index.json"_s, syntheticIndex(shape)))
         return false;
-    for (int n = 1; n <= spec.stages; ++n)
-        if (!write(syntheticStagePath(n), syntheticStageFile(n, spec)))
+    for (int n = 1; n <= shape.stages; ++n)
+        if (!write(syntheticStagePath(n), syntheticStageFile(n, shape)))
             return false;
     return true;
 }
 
-SyntheticCourseAssets::SyntheticCourseAssets(const SyntheticCourseSpec& spec) {
-    files_.insert(u"assets/data/index.json"_s, dumpCompact(syntheticIndex(spec)));
-    for (int n = 1; n <= spec.stages; ++n)
-        files_.insert(syntheticStagePath(n), dumpCompact(syntheticStageFile(n, spec)));
+SyntheticCourseAssets::SyntheticCourseAssets(const SyntheticCourseShape& shape) {
+    files_.insert(u"assets/data/index.json"_s, dumpCompact(syntheticIndex(shape)));
+    for (int n = 1; n <= shape.stages; ++n)
+        files_.insert(syntheticStagePath(n), dumpCompact(syntheticStageFile(n, shape)));
 }
 
 std::optional<QByteArray> SyntheticCourseAssets::read(const QString& path) const {
