@@ -1,4 +1,5 @@
 #include "services/reader_settings.h"
+#include "support/run_task.h"
 #include "support/test_platform.h"
 
 #include <QSignalSpy>
@@ -31,16 +32,6 @@ void store(PreferencesStore& prefs, const QString& key, const QVariant& value) {
     default:
         QFAIL("unsupported stored type in table");
     }
-}
-
-// QCoro::waitFor never returns from a task that throws: catch inside a coroutine of our own.
-QCoro::Task<bool> throwsStoreError(QCoro::Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (const StoreError&) {
-        co_return true;
-    }
-    co_return false;
 }
 
 ReaderSkin skinById(const QString& id) {
@@ -293,7 +284,7 @@ private slots:
             p.memoryPrefs()->failWrites = true;
             auto& settings = ReaderSettings::instance();
             QSignalSpy spy(&settings, &ReaderSettings::changed);
-            QVERIFY(QCoro::waitFor(throwsStoreError(settings.load(true))));
+            QVERIFY_THROWS_EXCEPTION(StoreError, test::runTask(settings.load(true)));
             QCOMPARE(settings.skin().id, QStringLiteral("night"));
             QCOMPARE(settings.fontId(), QStringLiteral("kai"));
             QCOMPARE(spy.count(), 1);
@@ -305,7 +296,7 @@ private slots:
             p.prefs().setString(ReaderSettings::skinKey, QStringLiteral("green"));
             p.memoryPrefs()->failReads = true;
             auto& settings = ReaderSettings::instance();
-            QVERIFY(QCoro::waitFor(throwsStoreError(settings.load(true))));
+            QVERIFY_THROWS_EXCEPTION(StoreError, test::runTask(settings.load(true)));
             QCOMPARE(settings.skin(), ReaderSkin::paper());
             QCOMPARE(p.memoryPrefs()->writes, 1);
         }
@@ -383,9 +374,9 @@ private slots:
         auto& settings = ReaderSettings::instance();
         QSignalSpy spy(&settings, &ReaderSettings::changed);
 
-        QVERIFY(QCoro::waitFor(throwsStoreError(settings.setSkin(ReaderSkin::green()))));
-        QVERIFY(QCoro::waitFor(throwsStoreError(settings.setFont(QStringLiteral("song")))));
-        QVERIFY(QCoro::waitFor(throwsStoreError(settings.setScaleIndex(0))));
+        QVERIFY_THROWS_EXCEPTION(StoreError, test::runTask(settings.setSkin(ReaderSkin::green())));
+        QVERIFY_THROWS_EXCEPTION(StoreError, test::runTask(settings.setFont(QStringLiteral("song"))));
+        QVERIFY_THROWS_EXCEPTION(StoreError, test::runTask(settings.setScaleIndex(0)));
         QCOMPARE(spy.count(), 3);
         QCOMPARE(settings.skin(), ReaderSkin::green());
         QCOMPARE(settings.fontId(), QStringLiteral("song"));
