@@ -30,7 +30,9 @@ struct BottomSheetOptions {
 //     const int r = co_await BottomSheet::show(this, content);    // -1: dismissed
 //     // inside the content: BottomSheet::close(this, 1);
 //
-// The sheet owns the content and deletes it after the awaiting code has resumed.
+// The sheet owns the content and deletes it after the awaiting code has resumed. The content's own
+// autoFillBackground is turned off (the panel is painted by the sheet): give the colour in the options, or
+// paint a card of its own on a transparent sheet.
 class BottomSheet : public Overlay {
     Q_OBJECT
 public:

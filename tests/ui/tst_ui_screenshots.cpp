@@ -4,6 +4,9 @@
 #include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
 #include "ui/card.h"
+#include "ui/chip.h"
+#include "ui/elided_label.h"
+#include "ui/expandable_row.h"
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
 #include "ui/page.h"
@@ -62,6 +65,31 @@ Page* samplePage() {
         row->addLayout(col, 1);
         layout->addWidget(card);
     }
+    auto* rowCard = new Card;
+    auto* rowLayout = new QVBoxLayout(rowCard);
+    rowLayout->setContentsMargins(0, 4, 0, 4);
+    auto* row = new ExpandableRow("我的反思 03.3.2 里");
+    row->setSubtitle("2 个叩问");
+    row->setLeading(Icons::label(u"lightbulb_outline", 24, theme.primaryColor));
+    auto* rowBody = new QVBoxLayout(row->body());
+    rowBody->setContentsMargins(16, 0, 16, 8);
+    auto* latest = new ElidedLabel("走在路上的人，常常在最平凡的一天里，听见那个很轻却很清楚的声音，"
+                                   "于是停下脚步，回头看看自己走过的每一里路。",
+                                   2);
+    latest->setFont(theme.font(TextRole::BodySmall));
+    rowBody->addWidget(latest);
+    auto* chips = new QHBoxLayout;
+    for (const char* label : {"错别字", "读音", "内容", "其他"}) {
+        auto* chip = new Chip(QString::fromUtf8(label));
+        chip->setCheckable(true);
+        chip->setChecked(chips->count() == 1);
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    rowBody->addLayout(chips);
+    row->setExpanded(true);
+    rowLayout->addWidget(row);
+    layout->addWidget(rowCard);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(makeButton("恢复默认", ButtonRole::Text));
     buttons->addWidget(makeButton("取消", ButtonRole::Outlined));
