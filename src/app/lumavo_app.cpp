@@ -1,0 +1,54 @@
+#include "app/lumavo_app.h"
+
+#include "app/splash_gate.h"
+#include "platform/platform.h"
+#include "platform/secure_store.h"
+#include "ui/app_dark_mode.h"
+#include "ui/navigation_stack.h"
+#include "ui/theme_controller.h"
+
+#include <QVBoxLayout>
+
+namespace lumavo {
+
+LumavoApp::LumavoApp(bool isDarkMode, QWidget* parent)
+    : QWidget(parent), m_isDarkMode(isDarkMode), m_themes(new ThemeController(isDarkMode, this)),
+      m_stack(new NavigationStack(this)) {
+    setObjectName(QStringLiteral("lumavoApp"));
+    setWindowTitle(QStringLiteral("Lumavo"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    m_stack->push(new SplashGate);
+
+    // The slot outlives this root in tests; a call after it is gone does nothing.
+    std::weak_ptr<int> alive = m_alive;
+    appDarkModeToggle() = [this, alive](bool dark) -> QCoro::Task<void> {
+        if (alive.expired())
+            return []() -> QCoro::Task<void> { co_return; }();
+        return toggleDarkMode(dark);
+    };
+}
+
+LumavoApp::~LumavoApp() {
+    m_alive.reset();
+}
+
+LumavoApp* LumavoApp::of(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* app = qobject_cast<LumavoApp*>(p))
+            return app;
+    return nullptr;
+}
+
+QCoro::Task<void> LumavoApp::toggleDarkMode(bool dark) {
+    std::weak_ptr<int> alive = m_alive;
+    co_await Platform::secure().write(QStringLiteral("dark_mode"),
+                                      dark ? QStringLiteral("true") : QStringLiteral("false"));
+    if (alive.expired())
+        co_return;
+    m_isDarkMode = dark;
+    m_themes->setDark(dark);
+}
+
+} // namespace lumavo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+namespace lumavo {
+
+class NavigationStack;
+class ThemeController;
+
+// The root of the user interface: owns the dark-mode flag and the themes, and holds the navigation stack
+// whose first page is the splash gate. Its toggle is published in appDarkModeToggle().
+class LumavoApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit LumavoApp(bool isDarkMode, QWidget* parent = nullptr);
+    ~LumavoApp() override;
+
+    // The root that holds `w`, or null.
+    static LumavoApp* of(QWidget* w);
+
+    bool isDarkMode() const { return m_isDarkMode; }
+    // Stores "true"/"false" under "dark_mode", then switches the theme. A failed write reaches the caller
+    // and leaves the theme as it was.
+    QCoro::Task<void> toggleDarkMode(bool dark);
+
+    NavigationStack* navigation() const { return m_stack; }
+    ThemeController* themes() const { return m_themes; }
+
+private:
+    bool m_isDarkMode;
+    ThemeController* m_themes;
+    NavigationStack* m_stack;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace lumavo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/assets.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/preferences_store.h"
+#include "platform/process_launcher.h"
+#include "platform/qt_http_client.h"
+#include "platform/url_opener.h"
+
+#include <QNetworkAccessManager>
+#include <memory>
+
+namespace lumavo {
+
+// The real platform parts of a run, installed as the process's platform while this object lives.
+class RealPlatform {
+public:
+    // `dataDir` holds the preferences file and the keyring fallback; empty = the app-data folder.
+    explicit RealPlatform(const QString& dataDir = {});
+    ~RealPlatform();
+    RealPlatform(const RealPlatform&) = delete;
+    RealPlatform& operator=(const RealPlatform&) = delete;
+
+private:
+    SystemClock m_clock;
+    QNetworkAccessManager m_network;
+    QtHttpClient m_http;
+    std::unique_ptr<KeychainSecureStore> m_secure;
+    std::unique_ptr<PreferencesStore> m_prefs;
+    ResourceAssets m_assets;
+    SystemClipboard m_clipboard;
+    SystemUrlOpener m_urlOpener;
+    SystemProcessLauncher m_launcher;
+};
+
+} // namespace lumavo
