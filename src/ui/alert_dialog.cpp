@@ -41,6 +41,7 @@ AlertDialog::AlertDialog(QWidget* anyWidgetInWindow, const QString& title, QWidg
     layout->addWidget(m_title);
 
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // focus goes to the content and the actions
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));

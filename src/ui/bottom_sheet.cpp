@@ -27,6 +27,7 @@ BottomSheet::BottomSheet(QWidget* anyWidgetInWindow, QWidget* content, BottomShe
     if (options.scrollable) {
         m_scroll = new QScrollArea(m_panel);
         m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setFocusPolicy(Qt::NoFocus); // focus goes to the content
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->viewport()->setAutoFillBackground(false);

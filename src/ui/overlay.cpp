@@ -1,5 +1,6 @@
 #include "ui/overlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,15 +43,11 @@ void Overlay::open() {
         setGeometry(m_window->rect());
     m_shown = g_animations ? 0.0 : 1.0;
     layoutContent();
+    m_focusBefore = QApplication::focusWidget();
     show();
     raise();
-    QWidget* focus = nullptr;
-    for (QWidget* w : findChildren<QWidget*>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
-            focus = w;
-            break;
-        }
-    (focus ? focus : this)->setFocus(Qt::OtherFocusReason);
+    const QList<QWidget*> candidates = focusables();
+    (candidates.isEmpty() ? this : candidates.first())->setFocus(Qt::OtherFocusReason);
     if (g_animations)
         m_enter->start();
 }
@@ -60,6 +57,8 @@ void Overlay::close(int result) {
         return;
     m_enter->stop();
     hide();
+    if (m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     emit closed(result);
     m_done.complete(result, [self = QPointer<Overlay>(this)] {
         if (self)
@@ -126,6 +125,25 @@ void Overlay::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+QList<QWidget*> Overlay::focusables() const {
+    QList<QWidget*> out;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this))
+            out << w;
+    return out;
+}
+
+bool Overlay::focusNextPrevChild(bool next) {
+    const QList<QWidget*> candidates = focusables();
+    if (candidates.isEmpty())
+        return true;
+    const int at = int(candidates.indexOf(QApplication::focusWidget()));
+    const int n = int(candidates.size());
+    const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    candidates[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Overlay::resizeEvent(QResizeEvent* e) {

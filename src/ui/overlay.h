@@ -59,10 +59,15 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab moves round the overlay's own widgets, never to those behind it.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    QList<QWidget*> focusables() const;
+
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focusBefore;
     Completion<int> m_done;
     QVariantAnimation* m_enter;
     qreal m_shown = 1.0;

@@ -1,7 +1,9 @@
 #include "ui/alert_dialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -39,6 +41,7 @@ private slots:
     void textIsPlainAndTitleOptional();
     void actionThatStaysOpenAndActionsThatChange();
     void contentClosesIt();
+    void focusStaysInsideAndComesBack();
 };
 
 void TstAlertDialog::actionGivesItsIndex_data() {
@@ -151,6 +154,30 @@ void TstAlertDialog::contentClosesIt() {
     auto result = d->result();
     QVERIFY(AlertDialog::close(content, 5));
     QCOMPARE(QCoro::waitFor(std::move(result)), 5);
+}
+
+void TstAlertDialog::focusStaysInsideAndComesBack() {
+    QWidget window;
+    window.resize(480, 800);
+    auto* behind = new QPushButton("背后", &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    behind->setFocus();
+    QCOMPARE(QApplication::focusWidget(), behind);
+    AlertDialog* d =
+        AlertDialog::open(&window, "退出登录", AlertDialog::textLabel("是否保留本机上的个人内容？"),
+                          {{"清除全部"}, {"保留个人内容", ButtonRole::Raised}});
+    QCOMPARE(QApplication::focusWidget(), d->actionButton(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d->actionButton(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d->actionButton(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), d->actionButton(1));
+    auto result = d->result();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // presses the focused action
+    QCOMPARE(QCoro::waitFor(std::move(result)), 1);
+    QCOMPARE(QApplication::focusWidget(), behind);
 }
 
 QTEST_MAIN(TstAlertDialog)
