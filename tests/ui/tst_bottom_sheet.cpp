@@ -52,6 +52,7 @@ private slots:
     void followsTheWindowsSize();
     void windowGoneCompletesWithMinusOne();
     void closeOutsideASheetDoesNothing();
+    void slidesUpIntoPlace();
 };
 
 void TstBottomSheet::contentClosesWithAResult() {
@@ -163,6 +164,21 @@ void TstBottomSheet::closeOutsideASheetDoesNothing() {
     QWidget w;
     QVERIFY(!BottomSheet::close(&w, 1));
     QVERIFY(!BottomSheet::of(&w));
+}
+
+void TstBottomSheet::slidesUpIntoPlace() {
+    Overlay::setAnimationsEnabled(true);
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    BottomSheet* sheet = BottomSheet::open(&window, makeContent(100));
+    const int height = sheet->panel()->height();
+    QVERIFY(sheet->shownFraction() < 1.0);
+    QVERIFY(sheet->panel()->geometry().top() > window.height() - height);
+    QTRY_COMPARE(sheet->shownFraction(), 1.0);
+    QCOMPARE(sheet->panel()->geometry().bottom(), window.rect().bottom());
+    Overlay::setAnimationsEnabled(false);
+    sheet->close(-1);
 }
 
 QTEST_MAIN(TstBottomSheet)
