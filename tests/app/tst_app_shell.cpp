@@ -25,6 +25,8 @@ class TestAppShell : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Fonts::install(); }
+    // Awaiting code resumes from the event loop: let it finish before the next case.
+    void cleanup() { QCoreApplication::processEvents(); }
     void darkModeFlag_data();
     void darkModeFlag();
     void unreadableSecureStoreStartsLight();
