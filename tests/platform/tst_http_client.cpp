@@ -17,7 +17,35 @@ private slots:
     void cutOffBodyIsAFailure();
     void closedConnectionIsAFailure();
     void noHostFailsAtOnce();
+    void tokenCallsFollowOnlySameOriginRedirects();
 };
+
+void TestHttpClient::tokenCallsFollowOnlySameOriginRedirects() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    FakeService other;
+    other.on("GET", "/elsewhere", FakeReply::json(200, R"({"stolen":true})"));
+    svc.on("GET", "/here", FakeReply::json(200, R"({"ok":1})"));
+    svc.on("GET", "/moved-away", FakeReply::redirect(other.origin() + "/elsewhere"));
+    svc.on("GET", "/moved-near", FakeReply::redirect(svc.origin() + "/here"));
+    const auto limit = std::chrono::milliseconds(5000);
+
+    const HttpResponse away =
+        runTask(Platform::http().send(ApiRequest::get(svc.origin() + "/moved-away", "secret", limit)));
+    QVERIFY(!away.isOk());
+    QCOMPARE(other.requests().size(), 0);
+
+    const HttpResponse near =
+        runTask(Platform::http().send(ApiRequest::get(svc.origin() + "/moved-near", "secret", limit)));
+    QVERIFY(near.isOk());
+    QCOMPARE(svc.requestsTo("/here").value(0).header("Authorization"), QByteArray("Bearer secret"));
+
+    // Without a token a redirect to another origin is fine.
+    const HttpResponse open =
+        runTask(Platform::http().send(ApiRequest::get(svc.origin() + "/moved-away", {}, limit)));
+    QVERIFY(open.isOk());
+    QCOMPARE(other.requests().size(), 1);
+}
 
 void TestHttpClient::jsonBodyKeepsMemberOrderAndHeaders() {
     TestPlatform p;

@@ -110,7 +110,12 @@ bool FakeService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
 void FakeService::answer(QHttpServerResponder& responder, const FakeReply& reply) {
     switch (reply.mode) {
     case FakeReply::Mode::Answer:
-        responder.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+        responder.writeHeader("Content-Type", reply.contentType);
+        for (const auto& [name, value] : reply.headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        responder.writeBody(reply.body);
         break;
     case FakeReply::Mode::CutOff: {
         QTcpSocket* s = responder.socket();

@@ -35,6 +35,7 @@ struct FakeReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers; // sent besides Content-Type and Content-Length
 
     static FakeReply json(int status, const QByteArray& body) { return {Mode::Answer, status, body}; }
     static FakeReply text(int status, const QByteArray& body) {
@@ -43,6 +44,11 @@ struct FakeReply {
     static FakeReply stall() { return {Mode::Stall, 0, {}}; }
     static FakeReply cutOff(const QByteArray& partial) { return {Mode::CutOff, 200, partial}; }
     static FakeReply close() { return {Mode::Close, 0, {}}; }
+    static FakeReply redirect(const QString& location, int status = 302) {
+        FakeReply r{Mode::Answer, status, {}};
+        r.headers.append({"Location", location.toUtf8()});
+        return r;
+    }
 };
 
 // The service on 127.0.0.1 at a free port: answers each "METHOD /path" as told (404 for anything else)
