@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace lumavo {
+
+// Plain text that wraps to its width with a line height of its own (a multiple of the font's pixel size,
+// the extra space shared above and below each line). Course and user text is never read as markup.
+//
+//     auto* q = new LineHeightLabel(question);
+//     q->setLineHeight(1.7);
+//     q->setTextColor(skin.text);
+class LineHeightLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit LineHeightLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return m_text; }
+    // 0: the font's own line spacing.
+    void setLineHeight(qreal multiple);
+    void setTextColor(const QColor& color);
+    QColor textColor() const { return m_color; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    qreal lineHeightPx() const;
+
+    QString m_text;
+    qreal m_lineHeight = 0;
+    QColor m_color = Qt::black;
+};
+
+} // namespace lumavo
