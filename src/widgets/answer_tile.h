@@ -59,6 +59,7 @@ signals:
     // After every load: the first one and the one after each save, delete or erase.
     void loaded();
 
+public:
     // What tells a question tile from a challenge tile: its words, its spacing and its store.
     struct Kind {
         QString hint;
