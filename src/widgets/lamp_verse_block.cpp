@@ -1,0 +1,323 @@
+#include "widgets/lamp_verse_block.h"
+
+#include "core/lamp_verse_parser.h"
+#include "ui/card.h"
+#include "widgets/insight_note_tile.h"
+#include "widgets/reader_surface.h"
+#include "widgets/styled_text.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace lumavo {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kGold(0xFFC89A3C);
+const QColor kNoteAccent(0xFF7AAD6A);
+
+QColor withAlpha(QColor c, qreal alpha) {
+    c.setAlpha(qRound(255 * alpha));
+    return c;
+}
+
+// `top` at `alpha` laid over the opaque `bottom`.
+QColor blend(const QColor& top, qreal alpha, const QColor& bottom) {
+    auto mix = [alpha](int a, int b) { return qRound(a * alpha + b * (1 - alpha)); };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                  mix(top.blue(), bottom.blue()));
+}
+
+QString css(const QColor& c) {
+    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+bool isDark(const std::optional<ReaderSkin>& skin) {
+    return skin && skin->dark;
+}
+
+QColor boxFill(const std::optional<ReaderSkin>& skin) {
+    return isDark(skin) ? QColor(0xFF2E2818) : QColor(0xFFFFFDF6);
+}
+
+TextStyle bodyStyle(const std::optional<ReaderSkin>& skin) {
+    TextStyle s;
+    s.fontSize = 14.5;
+    s.weight = QFont::Bold;
+    s.color = isDark(skin) ? skin->text : QColor(0xFF1F1A16);
+    s.height = 1.85;
+    return s;
+}
+
+TextStyle verseStyle(const std::optional<ReaderSkin>& skin) {
+    TextStyle s;
+    s.fontSize = 16;
+    s.weight = QFont::Bold;
+    s.color = isDark(skin) ? skin->text : QColor(0xFF1A1A1A);
+    s.height = 1.75;
+    return s;
+}
+
+} // namespace
+
+ParaColor paragraphColor(const QString& label) {
+    if (label == u"字源")
+        return {QColor(0xFFB8860B), QColor(0xFFFFF8E6)};
+    if (label == u"处境")
+        return {QColor(0xFF1F5C99), QColor(0xFFEEF5FC)};
+    if (label == u"落地")
+        return {QColor(0xFFC0392B), QColor(0xFFFDF0EE)};
+    if (label == u"解读" || label == u"原文解读" || label == u"创业语境")
+        return {QColor(0xFF5B8C5A), QColor(0xFFF1F8F0)};
+    return {QColor(0xFF5D4037), QColor(0xFFF7F1EA)};
+}
+
+// The reference chip: a small bordered label that wraps only when the row is too narrow for it.
+class LampVerseBlock::TagChip : public QWidget {
+public:
+    static constexpr int kPadX = 10, kPadY = 4;
+
+    TagChip(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text)) {
+        setObjectName(u"lampRefChip"_s);
+        QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        TextStyle s;
+        s.fontSize = 13;
+        s.weight = QFont::Bold;
+        ReaderSurface::setTextStyle(this, s);
+    }
+    const QString& text() const { return m_text; }
+    void setColors(const QColor& ink, const QColor& fill) {
+        m_ink = ink;
+        m_fill = fill;
+        update();
+    }
+    QColor ink() const { return m_ink; }
+    QColor fill() const { return m_fill; }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF m(font());
+        return {int(std::ceil(m.horizontalAdvance(m_text))) + 2 * kPadX + 2,
+                int(std::ceil(m.height())) + 2 * kPadY + 2};
+    }
+    QSize minimumSizeHint() const override { return {2 * kPadX + 24, sizeHint().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return int(std::ceil(textRect(width).height())) + 2 * kPadY + 2;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kGold, 1));
+        p.setBrush(m_fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.setPen(m_ink);
+        p.setFont(font());
+        p.drawText(QRectF(kPadX + 1, kPadY + 1, width() - 2 * kPadX - 2, height() - 2 * kPadY - 2),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange)
+            updateGeometry();
+        QWidget::changeEvent(e);
+    }
+
+private:
+    QRectF textRect(int width) const {
+        const QFontMetricsF m(font());
+        return m.boundingRect(QRectF(0, 0, std::max(1, width - 2 * kPadX - 2), 1e6), Qt::TextWordWrap,
+                              m_text);
+    }
+
+    QString m_text;
+    QColor m_ink, m_fill;
+};
+
+// A labelled paragraph: a panel with a coloured stripe at its left, the label badge and a rule, then the
+// text.
+class LampVerseBlock::ParagraphPanel : public QWidget {
+public:
+    static constexpr int kStripe = 4, kSpaceUnder = 2;
+
+    ParagraphPanel(const LampParagraph& paragraph, QWidget* parent)
+        : QWidget(parent), m_colors(paragraphColor(paragraph.label)) {
+        setObjectName(u"lampParagraphPanel"_s);
+        setProperty("label", paragraph.label);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(kStripe + 12, 10, 12, 11 + kSpaceUnder);
+        column->setSpacing(8);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        m_badge = new QLabel(paragraph.label, this);
+        m_badge->setObjectName(u"lampParagraphLabel"_s);
+        m_badge->setTextFormat(Qt::PlainText);
+        TextStyle badgeStyle;
+        badgeStyle.fontSize = 12.5;
+        badgeStyle.weight = QFont::Bold;
+        badgeStyle.letterSpacing = 1.0;
+        ReaderSurface::setTextStyle(m_badge, badgeStyle);
+        // The badge keeps the plain label colour on every skin.
+        m_badge->setStyleSheet(
+            u"QLabel{background:%1;color:#ffffff;border-radius:6px;padding:3px 9px;}"_s.arg(
+                css(m_colors.color)));
+        row->addWidget(m_badge, 0);
+        m_rule = new QWidget(this);
+        m_rule->setObjectName(u"lampParagraphRule"_s);
+        m_rule->setFixedHeight(1);
+        m_rule->setAutoFillBackground(true);
+        QPalette rulePalette = m_rule->palette();
+        rulePalette.setColor(QPalette::Window, withAlpha(m_colors.color, 0.25));
+        m_rule->setPalette(rulePalette);
+        row->addWidget(m_rule, 1, Qt::AlignVCenter);
+        column->addLayout(row);
+        m_text = new StyledText(paragraph.text, {}, this);
+        m_text->setObjectName(u"lampParagraphText"_s);
+        column->addWidget(m_text);
+    }
+
+    StyledText* text() const { return m_text; }
+    QColor fill() const { return m_fill; }
+    QColor stripe() const { return m_stripe; }
+
+    void restyle(const std::optional<ReaderSkin>& skin) {
+        if (isDark(skin)) {
+            m_fill = blend(m_colors.background, 0.16, skin->card);
+            m_stripe = skin->onCard(m_colors.color);
+        } else {
+            m_fill = m_colors.background;
+            m_stripe = m_colors.color;
+        }
+        m_text->setTextStyle(bodyStyle(skin));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(0, 0, width(), height() - kSpaceUnder), 12, 12);
+        p.setClipPath(box);
+        p.fillRect(rect(), m_fill);
+        p.fillRect(QRectF(0, 0, kStripe, height()), m_stripe);
+    }
+
+private:
+    ParaColor m_colors;
+    QColor m_fill, m_stripe;
+    QLabel* m_badge;
+    QWidget* m_rule;
+    StyledText* m_text;
+};
+
+LampVerseBlock::LampVerseBlock(LampVerse verse, QString stageId, QString sectionId, int index,
+                               std::optional<ReaderSkin> skin, QWidget* parent)
+    : QWidget(parent), m_verse(std::move(verse)), m_stageId(std::move(stageId)),
+      m_sectionId(std::move(sectionId)), m_index(index), m_skin(std::move(skin)) {
+    setObjectName(u"lampVerseBlock"_s);
+    setProperty("index", m_index);
+    build();
+    restyle();
+}
+
+void LampVerseBlock::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignTop);
+    if (m_verse.isEmpty()) {
+        column->setContentsMargins(0, 0, 0, 0);
+        setFixedHeight(0);
+        return;
+    }
+
+    if (!m_verse.raw.isEmpty()) {
+        m_rawText = new StyledText(m_verse.raw, {}, this);
+        m_rawText->setObjectName(u"lampRawText"_s);
+        column->addWidget(m_rawText);
+        column->addSpacing(10);
+    } else {
+        if (!m_verse.ref.isEmpty()) {
+            m_chip = new TagChip(u"📖 "_s + m_verse.ref, this);
+            column->addWidget(m_chip, 0, Qt::AlignLeft);
+            column->addSpacing(8);
+        }
+        if (!m_verse.verse.isEmpty()) {
+            m_verseBox = new Card(this);
+            m_verseBox->setObjectName(u"lampVerseBox"_s);
+            m_verseBox->setShadow(Shadow{});
+            m_verseBox->setRadius(12);
+            auto* inner = new QVBoxLayout(m_verseBox);
+            inner->setContentsMargins(14, 12, 14, 12);
+            m_verseText = new StyledText(wrapVerse(m_verse.verse), {}, m_verseBox);
+            m_verseText->setObjectName(u"lampVerseText"_s);
+            inner->addWidget(m_verseText);
+            column->addWidget(m_verseBox);
+            column->addSpacing(12);
+        }
+        for (const LampParagraph& paragraph : std::as_const(m_verse.paragraphs)) {
+            if (paragraph.label.isEmpty()) {
+                auto* text = new StyledText(paragraph.text, {}, this);
+                text->setObjectName(u"lampParagraph"_s);
+                m_plainParagraphs.append(text);
+                column->addWidget(text);
+            } else {
+                auto* panel = new ParagraphPanel(paragraph, this);
+                m_panels.append(panel);
+                column->addWidget(panel);
+            }
+            column->addSpacing(10);
+        }
+    }
+
+    InsightNoteTile::Fields fields;
+    fields.stageId = m_stageId;
+    fields.sectionId = m_sectionId;
+    fields.index = m_index;
+    fields.kind = InsightKind::lamp;
+    fields.hint = u"这处经文今天对你说了什么？…（可不填，随写随存）"_s;
+    fields.clearPrompt = u"擦除这处经文的全部心得？"_s;
+    fields.accent = kNoteAccent;
+    fields.skin = m_skin;
+    m_tile = new InsightNoteTile(std::move(fields), this);
+    column->addWidget(m_tile);
+}
+
+void LampVerseBlock::setSkin(std::optional<ReaderSkin> skin) {
+    if (skin == m_skin)
+        return;
+    m_skin = std::move(skin);
+    restyle();
+}
+
+void LampVerseBlock::restyle() {
+    const QColor fill = boxFill(m_skin);
+    if (m_rawText)
+        m_rawText->setTextStyle(bodyStyle(m_skin));
+    if (m_chip)
+        m_chip->setColors(isDark(m_skin) ? QColor(0xFFE0B44A) : QColor(0xFF8A6410), fill);
+    if (m_verseBox) {
+        m_verseBox->setColor(fill);
+        m_verseBox->setBorder(kGold, 1.2);
+        m_verseText->setTextStyle(verseStyle(m_skin));
+    }
+    for (StyledText* text : std::as_const(m_plainParagraphs))
+        text->setTextStyle(bodyStyle(m_skin));
+    for (ParagraphPanel* panel : std::as_const(m_panels))
+        panel->restyle(m_skin);
+    if (m_tile)
+        m_tile->setSkin(m_skin);
+}
+
+} // namespace lumavo
