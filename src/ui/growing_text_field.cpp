@@ -52,6 +52,7 @@ void GrowingTextField::setText(const QString& text) {
     setPlainText(text);
     m_applyingFormat = false;
     m_lastText = this->text();
+    moveCursor(QTextCursor::End);
     applyLineHeight();
     refit();
 }

@@ -333,6 +333,7 @@ void AnswerTile::buildVersionCards() {
         connect(del, &QToolButton::clicked, this,
                 [this, id] { detach(_deleteOne(id), "deleting an answer"); });
         m_cardsLayout->addWidget(card);
+        card->show();
         m_cards.append(card);
     }
     restyle();

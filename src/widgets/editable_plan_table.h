@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QLabel;
@@ -65,17 +66,15 @@ public:
     // for an editable cell) plus 21.
     int _estimateWidth() const;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Grid;
 
     QCoro::Task<void> _init();
-    QCoro::Task<void> _loadNewCells(QStringList cells);
+    QCoro::Task<void> _loadCell(int r, int c);
     QWidget* _cell(int r, int c);
     void _onChanged(int r, int c, const QString& text);
     QCoro::Task<void> _write(QString stageId, QString sectionId, int t, int r, int c, QString text);
@@ -84,9 +83,12 @@ private:
     int columnCount() const;
     void rebuild();
     void restyle();
+    QFont cellFont(qreal px, std::optional<QFont::Weight> weight = std::nullopt) const;
     void styleField(GrowingTextField* field) const;
     void styleLabel(QLabel* label, int r) const;
     void refreshHint();
+    void refreshBox();
+    void refreshVisibility();
     QColor lineColor() const;
     QColor headerFill() const;
     QColor headerText() const;
@@ -97,6 +99,7 @@ private:
     QMap<QString, GrowingTextField*> m_controllers;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
+    QWidget* m_ringHolder;
     ProgressRing* m_ring;
     QWidget* m_box;
     QScrollArea* m_scroll;
