@@ -6,10 +6,10 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -187,7 +187,7 @@ OverflowTableView::OverflowTableView(TableRows rows, ReaderSkin skin, QWidget* p
     m_scroll->setWidget(m_grid);
     m_grid->setAutoFillBackground(false);
     // Dragging with the mouse scrolls sideways, as a swipe would.
-    QScroller::grabGesture(m_scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    m_scroll->viewport()->installEventFilter(this);
     boxLayout->addWidget(m_scroll);
     m_box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_box);
@@ -254,6 +254,42 @@ bool OverflowTableView::event(QEvent* e) {
                    e->type() == QEvent::FontChange))
         refreshLayout();
     return handled;
+}
+
+bool OverflowTableView::eventFilter(QObject* watched, QEvent* e) {
+    if (!m_scroll || watched != m_scroll->viewport())
+        return QWidget::eventFilter(watched, e);
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton && bar->maximum() > 0) {
+            m_dragFrom = me->position().x();
+            m_dragStart = bar->value();
+            m_scroll->viewport()->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (m_dragFrom && (me->buttons() & Qt::LeftButton)) {
+            bar->setValue(m_dragStart - qRound(me->position().x() - *m_dragFrom));
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_dragFrom) {
+            m_dragFrom.reset();
+            m_scroll->viewport()->unsetCursor();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void OverflowTableView::resizeEvent(QResizeEvent* e) {

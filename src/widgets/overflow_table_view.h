@@ -4,6 +4,7 @@
 #include "services/reader_skin.h"
 
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -38,6 +39,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
@@ -54,6 +56,8 @@ private:
     QWidget* m_hint = nullptr;
     QLabel* m_hintIcon = nullptr;
     QLabel* m_hintText = nullptr;
+    std::optional<qreal> m_dragFrom; // where a sideways drag began
+    int m_dragStart = 0;
 };
 
 } // namespace lumavo
