@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/read_mark_rules.h"
+#include "services/reader_skin.h"
+
+#include <QAbstractButton>
+
+namespace lumavo {
+
+// The read mark at the end of a section page, in one of its three faces: the green pill once the section
+// is read (not a button: it ignores clicks), the mark button at the end of the page, and the grey hint
+// button before that. Words and icon sizes follow the reader's text size and font.
+class ReadMarkButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ReadMarkButton(QWidget* parent = nullptr);
+
+    void setFace(ReadMarkRules::Face face, bool isLastSection);
+    ReadMarkRules::Face face() const { return m_face; }
+    bool isLastSection() const { return m_last; }
+    void setSkin(const ReaderSkin& skin);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void restyle();
+    int iconSize() const;
+    QMargins shadowRoom() const;
+
+    ReadMarkRules::Face m_face = ReadMarkRules::Face::Ready;
+    bool m_last = false;
+    ReaderSkin m_skin = ReaderSkin::paper();
+};
+
+} // namespace lumavo

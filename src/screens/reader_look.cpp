@@ -1,0 +1,34 @@
+#include "screens/reader_look.h"
+
+#include "services/reader_settings.h"
+#include "ui/theme_controller.h"
+
+namespace lumavo {
+
+TextStyle ReaderLook::style(qreal px, QFont::Weight weight, std::optional<QColor> color,
+                            std::optional<qreal> lineHeight) {
+    TextStyle s;
+    s.fontSize = px;
+    s.weight = weight;
+    s.color = color;
+    s.height = lineHeight;
+    return s;
+}
+
+ReaderSkin ReaderLook::effectiveSkin() {
+    const ThemeController* themes = ThemeController::instance();
+    return ReaderSettings::effectiveSkin(themes ? themes->isDark() : ThemeController::current().isDark());
+}
+
+QColor ReaderLook::withAlpha(QColor c, qreal alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QColor ReaderLook::blend(const QColor& top, qreal alpha, const QColor& bottom) {
+    auto mix = [alpha](int a, int b) { return qRound(a * alpha + b * (1 - alpha)); };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                  mix(top.blue(), bottom.blue()));
+}
+
+} // namespace lumavo

@@ -1,0 +1,135 @@
+#include "screens/section_block_card.h"
+
+#include "screens/reader_look.h"
+#include "ui/icons.h"
+#include "widgets/reader_surface.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace lumavo {
+
+namespace {
+constexpr int kLeadingBox = 36;
+constexpr int kMinHeaderHeight = 56;
+} // namespace
+
+SectionBlockCard::SectionBlockCard(Face face, const ReaderSkin& skin, BodyFactory makeBody, QWidget* parent)
+    : Card(parent), m_face(std::move(face)), m_skin(skin), m_makeBody(std::move(makeBody)),
+      m_header(new QWidget(this)), m_icon(new QLabel(m_face.icon)), m_title(new QLabel(m_face.title)),
+      m_subtitle(new QLabel(m_face.subtitle)), m_unfold(new QLabel), m_bodyHolder(new QWidget(this)),
+      m_bodyLayout(new QVBoxLayout(m_bodyHolder)) {
+    setObjectName(QStringLiteral("sectionBlockCard"));
+    setRadius(14);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_header->setObjectName(QStringLiteral("sectionCardHeader"));
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->setFocusPolicy(Qt::StrongFocus);
+    m_header->setMinimumHeight(kMinHeaderHeight);
+    m_header->installEventFilter(this);
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(16, 4, 16, 4);
+    row->setSpacing(16);
+    m_icon->setObjectName(QStringLiteral("sectionCardIcon"));
+    m_icon->setTextFormat(Qt::PlainText);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setFixedSize(kLeadingBox, kLeadingBox);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    for (QLabel* l : {m_title, m_subtitle}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        texts->addWidget(l);
+    }
+    m_title->setObjectName(QStringLiteral("sectionCardTitle"));
+    m_subtitle->setObjectName(QStringLiteral("sectionCardSubtitle"));
+    m_subtitle->setVisible(!m_face.subtitle.isEmpty());
+    row->addLayout(texts, 1);
+    m_unfold->setObjectName(QStringLiteral("sectionCardUnfold"));
+    m_unfold->setFixedSize(20, 20);
+    row->addWidget(m_unfold, 0, Qt::AlignVCenter);
+    layout->addWidget(m_header);
+
+    m_bodyHolder->setObjectName(QStringLiteral("sectionCardBody"));
+    m_bodyLayout->setContentsMargins(16, 0, 16, 16);
+    m_bodyLayout->setSpacing(0);
+    m_bodyHolder->hide();
+    layout->addWidget(m_bodyHolder);
+
+    ReaderSurface::setTextStyle(m_icon, ReaderLook::style(18));
+    ReaderSurface::setTextStyle(m_title, ReaderLook::style(14, QFont::Bold));
+    ReaderSurface::setTextStyle(m_subtitle, ReaderLook::style(11.5));
+    restyle();
+}
+
+void SectionBlockCard::setExpanded(bool expanded) {
+    if (expanded == m_expanded)
+        return;
+    if (expanded && !m_body && m_makeBody) {
+        m_body = m_makeBody(m_skin);
+        if (m_body) {
+            m_body->setParent(m_bodyHolder);
+            m_bodyLayout->addWidget(m_body);
+        }
+    }
+    m_expanded = expanded;
+    m_bodyHolder->setVisible(expanded);
+    emit expandedChanged(expanded);
+}
+
+void SectionBlockCard::setSkin(const ReaderSkin& skin) {
+    if (skin == m_skin)
+        return;
+    m_skin = skin;
+    restyle();
+    if (m_body)
+        m_body->setSkin(skin);
+}
+
+void SectionBlockCard::restyle() {
+    const QColor color = m_face.color.isValid() ? m_face.color : QColor(0xFFD4A574);
+    const QColor accent = m_skin.onCard(color);
+    setColor(m_skin.card);
+    setBorder(m_skin.onCardBorder(color), 1);
+    setShadow({ReaderLook::withAlpha(color, 0.08), QPointF(0, 2), 8});
+
+    m_icon->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;}")
+                              .arg(ReaderLook::withAlpha(accent, 0.12).name(QColor::HexArgb)));
+    QPalette tp = m_title->palette();
+    tp.setColor(QPalette::WindowText, accent);
+    m_title->setPalette(tp);
+    QPalette sp = m_subtitle->palette();
+    sp.setColor(QPalette::WindowText, m_skin.muted);
+    m_subtitle->setPalette(sp);
+    m_unfold->setPixmap(
+        Icons::pixmap(u"unfold_more", 20, ReaderLook::withAlpha(accent, 0.5), devicePixelRatioF()));
+}
+
+bool SectionBlockCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::LeftButton && m_header->rect().contains(e->position().toPoint())) {
+                toggle();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                toggle();
+                return true;
+            }
+        }
+    }
+    return Card::eventFilter(watched, event);
+}
+
+} // namespace lumavo

@@ -1,0 +1,632 @@
+#include "screens/section_detail_screen.h"
+
+#include "core/async.h"
+#include "core/read_mark_rules.h"
+#include "core/section_markup_parser.h"
+#include "core/stage_file_path.h"
+#include "core/text_util.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "screens/block_slot.h"
+#include "screens/read_mark_button.h"
+#include "screens/reader_look.h"
+#include "screens/section_block_card.h"
+#include "screens/section_body_card.h"
+#include "screens/section_card_factory.h"
+#include "screens/section_header_bar.h"
+#include "screens/stopover_body.h"
+#include "services/access_service.h"
+#include "services/content_service.h"
+#include "services/reader_settings.h"
+#include "ui/alert_dialog.h"
+#include "ui/card.h"
+#include "ui/icons.h"
+#include "ui/navigation_stack.h"
+#include "ui/progress_ring.h"
+#include "ui/snack_bar.h"
+#include "ui/theme_controller.h"
+#if __has_include("widgets/feedback_sheet.h")
+#include "widgets/feedback_sheet.h"
+#define LUMAVO_HAS_FEEDBACK_SHEET 1
+#endif
+#include "widgets/reader_settings_sheet.h"
+#include "widgets/reader_surface.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+#include <exception>
+#include <typeinfo>
+
+namespace lumavo {
+
+namespace {
+
+constexpr QRgb kGold = 0xFFD4A574;
+constexpr int kAutoScrollMs = 350;
+constexpr qreal kRevealAlignment = 0.18;
+constexpr int kReminderMs = 3000;
+
+// A member of the record as text: a string as is, a number as written; none when missing or null.
+std::optional<QString> textOf(const Json& obj, const char* key) {
+    if (!obj.is_object())
+        return std::nullopt;
+    const auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return std::nullopt;
+    return text::repairSurrogates(jsonValueText(*it));
+}
+
+// Microseconds of the wall clock, finer than its milliseconds, to pick a reminder.
+qint64 nowMicros() {
+    static QElapsedTimer fine = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return Platform::clock().epochMs() * 1000 + (fine.nsecsElapsed() / 1000) % 1000;
+}
+
+void setInk(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    w->setPalette(p);
+}
+
+QEasingCurve easeInOut() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+} // namespace
+
+SectionDetailScreen::SectionDetailScreen(QString stageId, QString sectionId, QString title,
+                                         std::optional<Json> section, QWidget* parent)
+    : QWidget(parent), m_stageId(std::move(stageId)), m_sectionId(std::move(sectionId)),
+      m_title(std::move(title)), m_skin(ReaderLook::effectiveSkin()) {
+    setObjectName(QStringLiteral("sectionDetailScreen"));
+    if (section && section->is_object())
+        m_section = std::move(section);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("readerPage"));
+    m_page->setAutoFillBackground(true);
+    m_surface = new ReaderSurface(m_page);
+    outer->addWidget(m_surface);
+
+    // Two layers: the content, and along the bottom edge the read-aloud bar's place.
+    auto* layers = new QGridLayout(m_page);
+    layers->setContentsMargins(0, 0, 0, 0);
+    m_ttsBarSlot = new QWidget;
+    m_ttsBarSlot->setObjectName(QStringLiteral("ttsBarSlot"));
+    m_ttsBarSlot->setFixedHeight(0);
+    layers->addWidget(m_ttsBarSlot, 0, 0, Qt::AlignBottom);
+
+    auto* ring = new ProgressRing(36, 4);
+    ring->setColor(QColor(kGold));
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(ring, 0, Qt::AlignCenter);
+    setView(View::Loading, loading);
+
+    m_autoScroll = new QVariantAnimation(this);
+    m_autoScroll->setDuration(kAutoScrollMs);
+    m_autoScroll->setEasingCurve(easeInOut());
+    connect(m_autoScroll, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (m_scroll)
+            m_scroll->verticalScrollBar()->setValue(qRound(v.toReal()));
+    });
+
+    connect(&ReaderSettings::instance(), &ReaderSettings::changed, this, &SectionDetailScreen::applySkin);
+    if (ThemeController* themes = ThemeController::instance())
+        connect(themes, &ThemeController::themeChanged, this, &SectionDetailScreen::applySkin);
+    applySkin();
+
+    detach(_loadSectionData(), "loading a section");
+    detach(_loadReadState(), "loading a section's read state");
+}
+
+SectionDetailScreen::~SectionDetailScreen() {
+    m_alive.reset();
+}
+
+bool SectionDetailScreen::isStopoverId(const QString& sectionId) {
+    return sectionId.contains(QStringLiteral("驻足")) || sectionId.endsWith(QStringLiteral("_zhu")) ||
+           sectionId == QStringLiteral("zhu");
+}
+
+QString SectionDetailScreen::readAloudKey() const {
+    return m_stageId + u'#' + m_sectionId;
+}
+
+QString SectionDetailScreen::headerText(const QString& title, const QString& subtitle,
+                                        const QString& location) {
+    QStringList lines;
+    if (!title.isEmpty())
+        lines << title;
+    if (!subtitle.isEmpty())
+        lines << u'（' + subtitle + u'）';
+    if (!location.isEmpty())
+        lines << location;
+    return lines.join(u'\n');
+}
+
+// --- Loading
+
+QCoro::Task<void> SectionDetailScreen::_loadSectionData() {
+    if (m_section && textOf(*m_section, "content")) {
+        showContent();
+        co_return;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    const QString sectionId = m_sectionId;
+    std::optional<Json> found;
+    try {
+        const ContentService::Object file =
+            co_await ContentService::loadJsonAsset(StageFilePath::of(m_stageId));
+        if (const auto it = file->find("sections"); it != file->end() && it->is_array()) {
+            for (const Json& s : *it) {
+                if (s.is_object() && textOf(s, "id") == sectionId) {
+                    found = s;
+                    break;
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "stage file for" << sectionId << "could not be read:" << e.what();
+    }
+    if (alive.expired())
+        co_return;
+    if (found)
+        m_section = std::move(found);
+    showContent();
+}
+
+QCoro::Task<void> SectionDetailScreen::_loadReadState() {
+    const std::weak_ptr<int> alive = m_alive;
+    const QString stageId = m_stageId, sectionId = m_sectionId;
+    bool ever = false;
+    try {
+        ever = co_await AccessService::_wasReadEver(stageId, sectionId);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "read log could not be asked:" << e.what();
+    }
+    bool last = false;
+    try {
+        const ContentService::Object file =
+            co_await ContentService::loadJsonAsset(StageFilePath::of(stageId));
+        last = ReadMarkRules::isLastSection(*file, sectionId);
+    } catch (const std::exception&) {
+        last = false;
+    }
+    if (alive.expired())
+        co_return;
+    // A mark made meanwhile stays.
+    m_readEver = m_readEver || ever;
+    m_isLastSection = last;
+    refreshReadMark();
+    emit readStateLoaded();
+}
+
+// --- Building
+
+void SectionDetailScreen::setView(View view, QWidget* page) {
+    auto* layers = static_cast<QGridLayout*>(m_page->layout());
+    if (m_content) {
+        layers->removeWidget(m_content);
+        m_content->deleteLater();
+        m_content->hide();
+    }
+    m_view = view;
+    m_content = page;
+    layers->addWidget(page, 0, 0);
+    m_ttsBarSlot->raise();
+    page->show();
+}
+
+void SectionDetailScreen::showContent() {
+    if (!m_section) {
+        showMessage(View::Missing, QStringLiteral("内容加载失败"));
+        emit contentShown();
+        return;
+    }
+    const Json& s = *m_section;
+    const QString id = textOf(s, "id").value_or(m_sectionId);
+    const QString title = textOf(s, "title").value_or(m_title);
+    const QString subtitle = textOf(s, "subtitle").value_or(QString());
+    const QString location = textOf(s, "location").value_or(QString());
+    const QString content = textOf(s, "content").value_or(QString());
+    if (content.isEmpty()) {
+        showMessage(View::Empty, QStringLiteral("暂无内容"));
+    } else if (isStopoverId(id)) {
+        buildStopoverPage(content);
+    } else {
+        std::optional<SectionParseResult> parsed;
+        QString error;
+        try {
+            const Parser& override = Platform::state<ParserOverride>().parse;
+            parsed = override ? override(content) : SectionMarkupParser::parseAll(content);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            qDebug().noquote() << "=== PARSE ERROR ===";
+            qDebug().noquote() << "Error: " + error;
+            qDebug().noquote() << "Stack: " + QString::fromLatin1(typeid(e).name());
+        } catch (...) {
+            error = QStringLiteral("unknown error");
+            qDebug().noquote() << "=== PARSE ERROR ===";
+            qDebug().noquote() << "Error: " + error;
+            qDebug().noquote() << "Stack: (none)";
+        }
+        if (parsed) {
+            buildSectionPage(headerText(title, subtitle, location), *parsed, content, subtitle);
+        } else {
+            qDebug().noquote() << "Content length: " + QString::number(content.size());
+            qDebug().noquote() << "Content preview: " + content.left(200);
+            showParseError(error, content);
+        }
+    }
+    emit contentShown();
+}
+
+void SectionDetailScreen::showMessage(View view, const QString& text) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("readerMessage"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    ReaderSurface::setTextStyle(label, ReaderLook::style(15));
+    m_skinnedTexts.append(label);
+    setView(view, label);
+    applySkin();
+}
+
+void SectionDetailScreen::showParseError(const QString& error, const QString&) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("parseErrorPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch(1);
+    const QColor red(0xFFF44336);
+    layout->addWidget(Icons::label(u"error_outline", 48, red), 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    auto* text = new QLabel(QStringLiteral("解析错误: ") + error);
+    text->setObjectName(QStringLiteral("parseErrorText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    ReaderSurface::setTextStyle(text, ReaderLook::style(14));
+    setInk(text, red);
+    layout->addWidget(text);
+    layout->addStretch(1);
+    setView(View::ParseError, page);
+}
+
+QVBoxLayout* SectionDetailScreen::makeScrollPage(bool stopover, const QString& subtitle) {
+    auto* page = new QWidget;
+    page->setObjectName(stopover ? QStringLiteral("stopoverPage") : QStringLiteral("sectionPage"));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("readerScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    pageLayout->addWidget(m_scroll);
+
+    m_header =
+        new SectionHeaderBar(stopover ? SectionHeaderBar::Style::Stopover : SectionHeaderBar::Style::Section,
+                             m_title, subtitle, page);
+    connect(m_header, &SectionHeaderBar::backClicked, this, &SectionDetailScreen::back);
+    QToolButton* feedback = m_header->addAction(QStringLiteral("report_problem_outlined"),
+                                                QStringLiteral("反馈错误"), QStringLiteral("feedbackButton"));
+    connect(feedback, &QToolButton::clicked, this, &SectionDetailScreen::openFeedback);
+    QToolButton* settings = m_header->addAction(QStringLiteral("text_fields"), QStringLiteral("阅读设置"),
+                                                QStringLiteral("readerSettingsButton"));
+    connect(settings, &QToolButton::clicked, this,
+            [this] { detach(ReaderSettingsSheet::show(this), "the reader settings sheet"); });
+    // Read-aloud has its places here; it is not switched on in this build.
+    if (!stopover)
+        m_header
+            ->addAction(QStringLiteral("tune_rounded"), QStringLiteral("朗读设置"),
+                        QStringLiteral("ttsSettingsButton"))
+            ->setEnabled(false);
+    m_header
+        ->addAction(QStringLiteral("volume_up_outlined"), QStringLiteral("朗读这一里"),
+                    QStringLiteral("ttsActionButton"))
+        ->setEnabled(false);
+    m_header->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("readerContent"));
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(m_header->expandedHeight());
+    auto* audio = new QWidget;
+    audio->setObjectName(QStringLiteral("audioModeBarSlot"));
+    auto* audioLayout = new QVBoxLayout(audio);
+    audioLayout->setContentsMargins(16, 14, 16, 0);
+    column->addWidget(audio);
+    auto* list = new QVBoxLayout;
+    // The cards keep room for their shadows inside themselves, which makes up the rest of the padding.
+    list->setContentsMargins(8, 8, 8, 16);
+    list->setSpacing(0);
+    column->addLayout(list);
+    column->addStretch(1);
+    m_scroll->setWidget(inner);
+
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &SectionDetailScreen::onScrolled);
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this](int) {
+        // What the user does reaches the bar as an action just before the value moves; the app's own
+        // setValue() never does.
+        m_userScroll = true;
+        QMetaObject::invokeMethod(
+            this, [this] { m_userScroll = false; }, Qt::QueuedConnection);
+    });
+    setView(stopover ? View::Stopover : View::Section, page);
+    m_header->raise();
+    placeHeader();
+    return list;
+}
+
+void SectionDetailScreen::addBlockSlot(QVBoxLayout* list, QWidget* card, const QString& speech) {
+    auto* slot = new BlockSlot(int(m_slots.size()), card);
+    m_slots.append(slot);
+    m_blockTexts.append(speech);
+    list->addWidget(slot);
+}
+
+void SectionDetailScreen::buildSectionPage(const QString& header, const SectionParseResult& parsed,
+                                           const QString& content, const QString& subtitle) {
+    QVBoxLayout* list = makeScrollPage(false, subtitle);
+    m_blockTexts.clear();
+    if (!header.isEmpty()) {
+        auto* card = new SectionBodyCard(SectionBodyCard::Kind::Header, header, m_skin);
+        m_bodyCards.append(card);
+        addBlockSlot(list, card, header);
+    }
+    if (!parsed.sections.isEmpty()) {
+        const SectionCardFactory factory(m_stageId, m_sectionId);
+        for (const BlockRecord& block : parsed.sections) {
+            const SectionCardFactory::Made made = factory.make(block, m_skin);
+            addBlockSlot(list, made.widget, made.speech);
+        }
+        list->addSpacing(12);
+    } else if (!parsed.body.isEmpty()) {
+        auto* card = new SectionBodyCard(SectionBodyCard::Kind::Raw, content, m_skin);
+        m_bodyCards.append(card);
+        addBlockSlot(list, card, content);
+    }
+    m_readMark = new ReadMarkButton;
+    m_readMark->setObjectName(QStringLiteral("readMark"));
+    m_readMark->setSkin(m_skin);
+    connect(m_readMark, &QAbstractButton::clicked, this,
+            [this] { detach(markCurrentRead(), "the read mark"); });
+    list->addWidget(m_readMark, 0, Qt::AlignHCenter);
+    refreshReadMark();
+}
+
+void SectionDetailScreen::buildStopoverPage(const QString& content) {
+    QVBoxLayout* list = makeScrollPage(true, {});
+    m_blockTexts.clear();
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("stopoverCard"));
+    card->setRadius(12);
+    card->setShadow({ReaderLook::withAlpha(Qt::black, 0.05), QPointF(0, 2), 8});
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* body = new StopoverBody(content, m_stageId, m_skin);
+    layout->addWidget(body);
+    m_stopoverCard = card;
+    m_stopoverBody = body;
+    addBlockSlot(list, card, content);
+    list->addSpacing(24);
+    applySkin();
+}
+
+QList<SectionBlockCard*> SectionDetailScreen::blockCards() const {
+    QList<SectionBlockCard*> cards;
+    for (BlockSlot* slot : m_slots)
+        if (auto* card = qobject_cast<SectionBlockCard*>(slot->card()))
+            cards.append(card);
+    return cards;
+}
+
+// --- Scrolling and progress
+
+void SectionDetailScreen::placeHeader() {
+    if (!m_header || !m_scroll)
+        return;
+    m_header->setGeometry(0, 0, m_scroll->viewport()->width(), m_header->height());
+}
+
+void SectionDetailScreen::onScrolled(int value) {
+    const bool byUser = m_userScroll && !isAutoScrolling();
+    m_userScroll = false;
+    if (m_header) {
+        m_header->setScrollOffset(value);
+        placeHeader();
+    }
+    // A stopover's page has no progress, no reminders and no read mark.
+    if (m_view != View::Section)
+        return;
+    const double max = m_scroll->verticalScrollBar()->maximum();
+    const ReadingProgress::Update u = m_progress.scrolled(value, max, Platform::clock().epochMs(), byUser);
+    if (u.changed) {
+        m_header->setProgress(m_progress.progress());
+        refreshReadMark();
+    }
+    if (u.reminderLevel > 0)
+        showReminder(u.reminderLevel);
+}
+
+void SectionDetailScreen::showReminder(int level) {
+    SnackBarOptions options;
+    options.background = QColor(0xFF8B7355);
+    options.radius = 12;
+    options.floating = true;
+    SnackBar::show(this, ReadingProgress::reminderText(level, nowMicros()), kReminderMs, options);
+}
+
+bool SectionDetailScreen::isAutoScrolling() const {
+    return m_autoScroll->state() == QAbstractAnimation::Running;
+}
+
+void SectionDetailScreen::scrollToBlock(int n) {
+    if (n < 0 || n >= m_slots.size() || !m_scroll)
+        return;
+    QPointer<BlockSlot> slot = m_slots[n];
+    // After the current frame is drawn, so a card that just opened has its height.
+    QMetaObject::invokeMethod(
+        this,
+        [this, slot] {
+            if (!slot || !m_scroll)
+                return;
+            QScrollBar* bar = m_scroll->verticalScrollBar();
+            const int top = slot->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+            const int covered = m_header ? m_header->collapsedHeight() : 0;
+            const int visible = m_scroll->viewport()->height() - covered;
+            const int target = qRound(top - covered - kRevealAlignment * (visible - slot->height()));
+            m_autoScroll->stop();
+            m_autoScroll->setStartValue(qreal(bar->value()));
+            m_autoScroll->setEndValue(qreal(std::clamp(target, bar->minimum(), bar->maximum())));
+            m_autoScroll->start();
+        },
+        Qt::QueuedConnection);
+}
+
+void SectionDetailScreen::setReadingAloud(bool on) {
+    m_readingAloud = on;
+    for (SectionBlockCard* card : blockCards())
+        card->setExpanded(on);
+    if (!on)
+        for (BlockSlot* slot : std::as_const(m_slots))
+            slot->setHighlighted(false);
+}
+
+// --- Read mark
+
+void SectionDetailScreen::refreshReadMark() {
+    if (!m_readMark)
+        return;
+    m_readMark->setFace(ReadMarkRules::face(m_readEver, m_progress.reachedEnd()), m_isLastSection);
+}
+
+QCoro::Task<void> SectionDetailScreen::markCurrentRead() {
+    if (m_readEver || m_marking)
+        co_return;
+    if (!m_progress.reachedEnd()) {
+        SnackBar::show(this, ReadMarkRules::notAtEndMessage(), ReadMarkRules::kNotAtEndMessageMs);
+        co_return;
+    }
+    m_readEver = true;
+    m_marking = true;
+    refreshReadMark();
+
+    // Nothing below touches the page unless it is still there: the read is recorded either way.
+    const std::weak_ptr<int> alive = m_alive;
+    const QString stageId = m_stageId, sectionId = m_sectionId;
+    QString body = ReadMarkRules::journeyDoneBody();
+    try {
+        const ReadSnapshot snapshot = co_await AccessService::localSnapshot();
+        if (AccessService::nextReadableLiSync(snapshot.readMap, ReadMarkRules::justRead(sectionId)))
+            body.clear();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "next section could not be looked up:" << e.what();
+    }
+
+    QPointer<AlertDialog> dialog;
+    if (!alive.expired())
+        dialog = AlertDialog::open(this, ReadMarkRules::dialogTitle(),
+                                   body.isEmpty() ? nullptr : AlertDialog::textLabel(body),
+                                   {{ReadMarkRules::dialogAction(), ButtonRole::Text}});
+    bool stored = true;
+    try {
+        co_await AccessService::markRead(stageId, sectionId);
+    } catch (const std::exception& e) {
+        stored = false;
+        qDebug().noquote() << "read mark of" << stageId << sectionId << "not stored:" << e.what();
+    }
+    if (alive.expired())
+        co_return;
+    m_marking = false;
+    if (!stored) {
+        if (dialog)
+            dialog->close(-1);
+        m_readEver = false;
+        refreshReadMark();
+        SnackBar::show(this, QStringLiteral("没能记下这一里，请稍后再试"), 3000);
+    }
+    emit markFinished(stored);
+}
+
+// --- Skin, buttons, events
+
+void SectionDetailScreen::applySkin() {
+    const ReaderSkin skin = ReaderLook::effectiveSkin();
+    const bool changed = !(skin == m_skin);
+    m_skin = skin;
+    QPalette p = m_page->palette();
+    p.setColor(QPalette::Window, skin.background);
+    m_page->setPalette(p);
+    for (const QPointer<QLabel>& label : std::as_const(m_skinnedTexts))
+        if (label)
+            setInk(label, skin.text);
+    if (m_stopoverCard)
+        static_cast<Card*>(m_stopoverCard.data())->setColor(skin.card);
+    if (!changed)
+        return;
+    for (const QPointer<SectionBodyCard>& card : std::as_const(m_bodyCards))
+        if (card)
+            card->setSkin(skin);
+    for (SectionBlockCard* card : blockCards())
+        card->setSkin(skin);
+    if (m_stopoverBody)
+        m_stopoverBody->setSkin(skin);
+    if (m_readMark)
+        m_readMark->setSkin(skin);
+}
+
+void SectionDetailScreen::openFeedback() {
+#ifdef LUMAVO_HAS_FEEDBACK_SHEET
+    detach(FeedbackSheet::show(this, m_sectionId, m_stageId), "the feedback sheet");
+#endif
+}
+
+void SectionDetailScreen::back() {
+    if (NavigationStack* stack = NavigationStack::of(this); stack && stack->top() == this)
+        stack->pop();
+}
+
+void SectionDetailScreen::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeHeader();
+}
+
+bool SectionDetailScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (m_header && watched == m_header && event->type() == QEvent::Wheel && m_scroll) {
+        // The header lies over the page: turning the wheel on it scrolls the page.
+        QCoreApplication::sendEvent(m_scroll->viewport(), event);
+        return true;
+    }
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        placeHeader();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace lumavo
