@@ -334,6 +334,9 @@ void EditablePlanTable::rebuild() {
             for (int c = 0; c < columns; ++c)
                 m_grid->grid()->addWidget(_cell(r, c), r, c);
         m_scroll->setWidget(m_grid);
+        // The scroll area makes its widget fill itself with the page colour; the cells lie on the block's
+        // card.
+        m_grid->setAutoFillBackground(false);
     }
     restyle();
     refreshVisibility();
