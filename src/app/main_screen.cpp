@@ -2,6 +2,7 @@
 
 #include "app/bottom_nav_bar.h"
 #include "core/async.h"
+#include "screens/home_page_new.h"
 #include "services/access_service.h"
 #include "services/usage_tracker.h"
 #include "ui/app_bar.h"
@@ -36,6 +37,8 @@ MainScreen::MainScreen(QWidget* parent)
 MainScreen::~MainScreen() = default;
 
 QWidget* MainScreen::buildTabPage(int index) {
+    if (index == 0)
+        return new HomePageNew;
     static const char16_t* const names[] = {u"首页", u"路灯", u"我的"};
     auto* page = new PlaceholderPage(QString::fromUtf16(names[qBound(0, index, 2)]));
     page->appBar()->setBackVisible(false); // a tab page is never popped

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace lumavo {
 
@@ -27,12 +28,31 @@ AppBar::AppBar(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_titleLabel->setFont(ThemeController::current().font(TextRole::TitleLarge));
-    m_layout->addWidget(m_titleLabel, 1);
+    m_subtitleLabel = new QLabel(this);
+    m_subtitleLabel->setObjectName(QStringLiteral("appBarSubtitle"));
+    m_subtitleLabel->setTextFormat(Qt::PlainText);
+    m_subtitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_subtitleLabel->setFont(ThemeController::current().font(TextRole::BodySmall));
+    m_subtitleLabel->hide();
+    auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(0);
+    titles->addStretch(1);
+    titles->addWidget(m_titleLabel);
+    titles->addWidget(m_subtitleLabel);
+    titles->addStretch(1);
+    m_layout->addLayout(titles, 1);
     refreshColors();
 }
 
 void AppBar::setTitle(const QString& title) {
     m_title = title;
+    refreshTitle();
+}
+
+void AppBar::setSubtitle(const QString& subtitle) {
+    m_subtitle = subtitle;
+    m_subtitleLabel->setVisible(!subtitle.isEmpty());
     refreshTitle();
 }
 
@@ -102,6 +122,9 @@ void AppBar::refreshTitle() {
     m_titleLabel->setText(w > 0 ? m_titleLabel->fontMetrics().elidedText(m_title, Qt::ElideRight, w)
                                 : m_title);
     m_titleLabel->setToolTip(m_titleLabel->text() == m_title ? QString() : m_title);
+    const int sw = std::max(0, m_subtitleLabel->width());
+    m_subtitleLabel->setText(
+        sw > 0 ? m_subtitleLabel->fontMetrics().elidedText(m_subtitle, Qt::ElideRight, sw) : m_subtitle);
 }
 
 void AppBar::refreshColors() {
@@ -109,6 +132,10 @@ void AppBar::refreshColors() {
     QPalette pal = m_titleLabel->palette();
     pal.setColor(QPalette::WindowText, fg);
     m_titleLabel->setPalette(pal);
+    QColor dim = fg;
+    dim.setAlphaF(0.75f);
+    pal.setColor(QPalette::WindowText, dim);
+    m_subtitleLabel->setPalette(pal);
     for (auto& [button, icon] : m_icons)
         button->setIcon(Icons::icon(icon, fg));
 }

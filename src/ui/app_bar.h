@@ -25,6 +25,10 @@ public:
     void setTitle(const QString& title);
     QString title() const { return m_title; }
     QLabel* titleLabel() const { return m_titleLabel; }
+    // A smaller second line under the title; hidden while empty.
+    void setSubtitle(const QString& subtitle);
+    QString subtitle() const { return m_subtitle; }
+    QLabel* subtitleLabel() const { return m_subtitleLabel; }
 
     // Shown or hidden for good; until this is called the page decides (hidden on a stack's first page).
     void setBackVisible(bool visible);
@@ -58,11 +62,13 @@ private:
     void applyBackVisible(bool visible);
 
     QString m_title;
+    QString m_subtitle;
     bool m_backExplicit = false;
     QColor m_background, m_foreground;
     QHBoxLayout* m_layout;
     QToolButton* m_back;
     QLabel* m_titleLabel;
+    QLabel* m_subtitleLabel;
     QList<QToolButton*> m_actions;
     QList<QPair<QToolButton*, QString>> m_icons;
 };

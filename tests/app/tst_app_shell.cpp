@@ -4,6 +4,7 @@
 #include "app/main_screen.h"
 #include "app/splash_gate.h"
 #include "screens/welcome_screen.h"
+#include "services/access_service.h"
 #include "services/reader_settings.h"
 #include "services/usage_tracker.h"
 #include "support/test_platform.h"
@@ -205,6 +206,8 @@ void TestAppShell::forcedReloginAtStart() {
     TestPlatform p;
     auto& svc = p.startService();
     svc.on("POST", "/api/v1/auth/device-login", FakeReply::json(200, R"({"token":"t.o.k"})"));
+    // The home tab's read-history pull would log in as well; this case is about the forced login alone.
+    Platform::state<AccessService::ReadLogState>().lastHistoryPull = p.clock.monotonicMs();
     MainScreen screen;
     QVERIFY(TestPlatform::spinUntil([&] { return p.secure.values.value("auth_token") == "t.o.k"; }));
     QCOMPARE(svc.count("/api/v1/auth/device-login"), 1);

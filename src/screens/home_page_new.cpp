@@ -1,0 +1,635 @@
+#include "screens/home_page_new.h"
+
+#include "core/async.h"
+#include "core/ecma_regex.h"
+#include "core/stage_sections.h"
+#include "core/text_util.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "screens/stage_detail_screen.h"
+#include "services/access_service.h"
+#include "services/usage_tracker.h"
+#include "ui/app_bar.h"
+#include "ui/aspect_grid_layout.h"
+#include "ui/elided_label.h"
+#include "ui/gradient_card.h"
+#include "ui/icons.h"
+#include "ui/navigation_stack.h"
+#include "ui/placeholder_page.h"
+#include "ui/refresh_notifier.h"
+#include "ui/theme_controller.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace lumavo {
+
+namespace {
+
+constexpr QRgb kLightBackground = 0xFFFDF8F3;
+
+const char16_t* const kSayings[7] = {
+    u"不是与别人赛跑，是与自己里面的呼召对齐。",
+    u"根若稳，枝自然舒展。",
+    u"真正的成功，是生命的成熟。",
+    u"Lumavo，一程一里，慢慢前行。",
+    u"听见旷野的声音，才听得见呼召。",
+    u"你不是孤身上路，有一群路人同行。",
+    u"今日所需的力量，今日必不缺席。",
+};
+
+constexpr QRgb kStageColors[24][2] = {
+    {0xFFF3E3CE, 0xFFE2C3A3}, {0xFFD9E8D9, 0xFFB5D3B5}, {0xFFE8E0D1, 0xFFDED3BE}, {0xFFD7E0E9, 0xFFB8C8DC},
+    {0xFFE9D7D7, 0xFFDDC0C0}, {0xFFE0D7E9, 0xFFCAC0DD}, {0xFFF0E6D1, 0xFFE9E0C4}, {0xFFD7E9E9, 0xFFC0DDDD},
+    {0xFFE9E0D7, 0xFFDDD4C0}, {0xFFE0E9D7, 0xFFCADDC0}, {0xFFD7D7E9, 0xFFC0C0DD}, {0xFFE9D7E0, 0xFFDDC0CA},
+    {0xFFE7E9D7, 0xFFDBDDC0}, {0xFFD7E7E9, 0xFFC0DBDD}, {0xFFE9E7D7, 0xFFDDDBC0}, {0xFFE1D9E8, 0xFFC9BFDA},
+    {0xFFE8E1D9, 0xFFDAD3BF}, {0xFFDAE3E3, 0xFFB9C4C4}, {0xFFE6DBDB, 0xFFE0CDCD}, {0xFFDDE4DD, 0xFFCCDDCC},
+    {0xFFE5E0DC, 0xFFD8CAC5}, {0xFFDCE5E0, 0xFFC5D8CA}, {0xFFE8E3D9, 0xFFDEDAC7}, {0xFFA8B38F, 0xFF8AAC66},
+};
+
+QFont fontOf(int px, bool bold) {
+    QFont f = ThemeController::current().baseFont();
+    f.setPixelSize(px);
+    if (bold)
+        f.setWeight(QFont::Bold);
+    return f;
+}
+
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    w->setPalette(pal);
+}
+
+QLabel* makeLabel(const QString& text, int px, bool bold, const QColor& color, const char* name = nullptr) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(fontOf(px, bold));
+    if (color.isValid())
+        setTextColor(l, color);
+    if (name)
+        l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+ElidedLabel* makeElided(const QString& text, int lines, int px, bool bold, const QColor& color,
+                        const char* name = nullptr) {
+    auto* l = new ElidedLabel(text, lines);
+    l->setFont(fontOf(px, bold));
+    setTextColor(l, color);
+    if (name)
+        l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QColor withAlpha(QColor c, qreal a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+GradientCard* makeCard(QRgb from, QRgb to, const char* name) {
+    auto* card = new GradientCard;
+    card->setObjectName(QLatin1String(name));
+    card->setGradient(QColor::fromRgba(from), QColor::fromRgba(to));
+    card->setRadius(16);
+    card->setShadow({withAlpha(QColor::fromRgba(to), 0.3), QPointF(0, 3), 8});
+    return card;
+}
+
+// A bold title and a smaller line under it, in white, for the guide-style cards.
+QVBoxLayout* titleColumn(const QString& title, const QString& subtitle, int titlePx) {
+    auto* col = new QVBoxLayout;
+    col->setSpacing(4);
+    col->addWidget(makeLabel(title, titlePx, true, Qt::white));
+    auto* sub = makeLabel(subtitle, 12, false, withAlpha(Qt::white, 0.88));
+    sub->setWordWrap(true);
+    col->addWidget(sub);
+    return col;
+}
+
+} // namespace
+
+HomePageNew::HomePageNew(QWidget* parent) : Page(QString(), parent) {
+    setObjectName(QStringLiteral("homePage"));
+    appBar()->setBackVisible(false); // a tab page is never popped
+    appBar()->titleLabel()->setFont(fontOf(20, true));
+    appBar()->hide();
+    auto* layout = new QVBoxLayout(body());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* loading = new QProgressBar;
+    loading->setObjectName(QStringLiteral("homeLoading"));
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    loading->setFixedSize(160, 4);
+    layout->addWidget(loading, 0, Qt::AlignCenter);
+    _restyle();
+
+    connect(&homeRefresh(), &RefreshNotifier::changed, this,
+            [this] { detach(_reloadProgress(), "home progress"); });
+    if (ThemeController* themes = ThemeController::instance())
+        connect(themes, &ThemeController::themeChanged, this, &HomePageNew::_restyle);
+    detach(_startIndex(), "home index");
+    detach(_reloadProgress(), "home progress");
+}
+
+HomePageNew::~HomePageNew() = default;
+
+// --- Loading
+
+QCoro::Task<ContentService::Object> HomePageNew::_loadIndexData() {
+    co_return co_await ContentService::loadJsonAsset(kIndexPath);
+}
+
+QCoro::Task<HomeProgress> HomePageNew::_loadProgress() {
+    HomeProgress out;
+    try {
+        const ReadSnapshot snapshot = co_await AccessService::localSnapshot();
+        out.currentStage = currentStageOf(snapshot.readMap);
+    } catch (...) {
+        out.currentStage = 0;
+    }
+    try {
+        co_await UsageTracker::recordOpen();
+        out.streak = co_await UsageTracker::streakDays();
+    } catch (...) {
+        out.streak = 0;
+    }
+    out.verse = sayingOfTheDay(Platform::clock().now());
+    co_return out;
+}
+
+QCoro::Task<void> HomePageNew::_startIndex() {
+    QPointer<HomePageNew> self(this);
+    ContentService::Object index;
+    QString error;
+    try {
+        index = co_await _loadIndexData();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        if (error.isEmpty())
+            error = QStringLiteral("未知错误");
+    } catch (...) {
+        error = QStringLiteral("未知错误");
+    }
+    if (!self)
+        co_return;
+    if (!index) {
+        _showFailure(error.isEmpty() ? QStringLiteral("未知错误") : error);
+        co_return;
+    }
+    m_index = index;
+    _buildBody(*index);
+}
+
+QCoro::Task<void> HomePageNew::_reloadProgress() {
+    QPointer<HomePageNew> self(this);
+    const int load = ++m_progressLoads;
+    const HomeProgress progress = co_await _loadProgress();
+    if (!self)
+        co_return;
+    // Loads that end out of order must not put an older record over a newer one.
+    if (load < m_shownLoad)
+        co_return;
+    m_shownLoad = load;
+    m_progress = progress;
+    _showProgress(progress);
+}
+
+// --- Pure rules
+
+int HomePageNew::sayingRow(const QDateTime& now) {
+    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+    const qint64 days = start.msecsTo(now) / (24LL * 3600 * 1000); // truncates toward zero
+    return int(((days % 7) + 7) % 7);
+}
+
+QString HomePageNew::sayingOfTheDay(const QDateTime& now) {
+    return QString::fromUtf16(kSayings[sayingRow(now)]);
+}
+
+qint64 HomePageNew::currentStageOf(const ReadMap& readMap) {
+    static const QRegularExpression re = ecma::regex(u"stage_(\\d+)\\.");
+    qint64 best = 0;
+    for (const auto& [key, ms] : readMap.entries()) {
+        const auto m = re.match(key);
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 n = m.captured(1).toLongLong(&ok, 10);
+        if (ok) // a run of digits too long for a number is no stage
+            best = std::max(best, n);
+    }
+    return best;
+}
+
+int HomePageNew::gridColumns(int bodyWidth) {
+    return bodyWidth > 900 ? 4 : bodyWidth > 700 ? 3 : 2;
+}
+
+int HomePageNew::sideMargin(int bodyWidth) {
+    if (bodyWidth <= 700)
+        return 12;
+    return std::max(12, (bodyWidth - 760) / 2);
+}
+
+qreal HomePageNew::stageAspectRatio(int bodyWidth, int bodyHeight, int stageCount) {
+    const int columns = gridColumns(bodyWidth);
+    const int rows = (std::max(0, stageCount) + columns - 1) / columns;
+    const double cw = (bodyWidth - 2.0 * sideMargin(bodyWidth) - 32 - 6.0 * (columns - 1)) / columns;
+    const double ch = rows < 1 ? 130.0 : (bodyHeight - 400.0) / rows;
+    double ratio = cw / ch; // a body of exactly 400 px gives +inf, which the clamp turns into 1.9
+    if (std::isnan(ratio))
+        ratio = 1.0;
+    return std::clamp(ratio, 1.0, 1.9);
+}
+
+std::pair<QColor, QColor> HomePageNew::_getStageColors(int k) {
+    const int i = ((k % 24) + 24) % 24;
+    return {QColor::fromRgba(kStageColors[i][0]), QColor::fromRgba(kStageColors[i][1])};
+}
+
+QString HomePageNew::_stageMeta(const Json& sectionCount, const QString& perspective) {
+    qint64 n = 0;
+    if (sectionCount.is_number_integer()) {
+        if (sectionCount.is_number_unsigned() && sectionCount.get<quint64>() > quint64(INT64_MAX))
+            n = 0;
+        else
+            n = sectionCount.get<qint64>();
+    } else if (sectionCount.is_string()) {
+        bool ok = false;
+        const qint64 v = text::trimmed(toQString(sectionCount.get<std::string>())).toLongLong(&ok, 10);
+        n = ok ? v : 0;
+    }
+    QString line = QStringLiteral("共") + QString::number(n > 0 ? n - 1 : n) + QStringLiteral("里路");
+    if (!perspective.isEmpty())
+        line += QStringLiteral(" · ") + perspective;
+    return line;
+}
+
+QString HomePageNew::stageIdOf(const Json& entry, int k) {
+    const auto id = StageSections::text(entry, "id");
+    if (id && !text::isBlank(*id))
+        return *id;
+    return QString::number(k + 1).rightJustified(2, u'0');
+}
+
+QString HomePageNew::stageNumberOf(const Json& entry, int k) {
+    return StageSections::text(entry, "number").value_or(QString::number(k + 1));
+}
+
+// --- Building
+
+void HomePageNew::_showFailure(const QString& message) {
+    auto* failure = new QWidget;
+    auto* layout = new QVBoxLayout(failure);
+    auto* label = makeLabel(QStringLiteral("加载失败: ") + message, 15, false,
+                            ThemeController::current().colorScheme.onSurface, "homeLoadError");
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label, 0, Qt::AlignCenter);
+    setBody(failure);
+}
+
+void HomePageNew::_buildBody(const Json& index) {
+    appBar()->setTitle(jsonString(index, "title").value_or(QStringLiteral("Lumavo")));
+    appBar()->setSubtitle(jsonString(index, "subtitle").value_or(QString()));
+    appBar()->show();
+
+    std::vector<const Json*> stages;
+    if (auto it = index.find("stages"); it != index.end() && it->is_array())
+        for (const Json& entry : *it)
+            if (entry.is_object())
+                stages.push_back(&entry);
+    m_stageCount = int(stages.size());
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("homeScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("homeContent"));
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setSpacing(0);
+
+    m_banner = static_cast<GradientCard*>(_buildProgressBanner());
+    m_column->addWidget(m_banner);
+    m_column->addSpacing(16);
+    if (!Platform::config().versionName.isEmpty())
+        m_column->addWidget(_buildVersionPill(), 0, Qt::AlignHCenter);
+    m_column->addSpacing(20);
+    m_column->addWidget(_buildPrefaceCard());
+    m_column->addSpacing(12);
+    m_column->addWidget(_buildGuideRow());
+    m_column->addSpacing(20);
+
+    auto* heading = new QHBoxLayout;
+    m_heading = makeLabel(QStringLiteral("二十四程旅程"), 18, true, {}, "stagesHeading");
+    m_count = makeLabel(QStringLiteral("共") + QString::number(m_stageCount) + QStringLiteral("程"), 13,
+                        false, {}, "stageCount");
+    heading->addWidget(m_heading);
+    heading->addStretch(1);
+    heading->addWidget(m_count);
+    m_column->addLayout(heading);
+    m_column->addSpacing(8);
+    m_tagline =
+        makeLabel(QStringLiteral("从呼召根源到传承守护，一条灵命长河"), 13, false, {}, "stagesTagline");
+    m_tagline->setWordWrap(true);
+    m_column->addWidget(m_tagline);
+    m_column->addSpacing(16);
+
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("stageGrid"));
+    m_grid = new AspectGridLayout(grid);
+    m_grid->setSpacing(6);
+    for (int k = 0; k < m_stageCount; ++k) {
+        GradientCard* card = _buildStageCard(*stages[size_t(k)], k);
+        m_grid->addWidget(card);
+        m_stageCards << card;
+    }
+    m_column->addWidget(grid);
+    m_column->addSpacing(20);
+    m_column->addWidget(_buildConclusionCard());
+    m_column->addSpacing(20);
+    m_column->addStretch(1);
+
+    m_scroll->setWidget(content);
+    m_scroll->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+    setBody(m_scroll);
+    _restyle();
+    _applyShape();
+    if (m_progress)
+        _showProgress(*m_progress);
+}
+
+QWidget* HomePageNew::_buildProgressBanner() {
+    GradientCard* card = makeCard(0xFF8B7355, 0xFF6B5344, "progressBanner");
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setSpacing(14);
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    m_bannerStage = makeLabel({}, 26, true, Qt::white, "bannerStage");
+    m_bannerHint = makeLabel({}, 13, false, withAlpha(Qt::white, 0.85), "bannerHint");
+    left->addWidget(m_bannerStage);
+    left->addWidget(m_bannerHint);
+    top->addLayout(left, 1);
+    m_bannerStreak = makeLabel({}, 15, true, Qt::white, "bannerStreak");
+    top->addWidget(m_bannerStreak, 0, Qt::AlignTop);
+    layout->addLayout(top);
+
+    auto* verseBox = new GradientCard;
+    verseBox->setObjectName(QStringLiteral("bannerVerseBox"));
+    verseBox->setColor(withAlpha(Qt::white, 0.14));
+    verseBox->setRadius(10);
+    auto* verseRow = new QHBoxLayout(verseBox);
+    verseRow->setContentsMargins(12, 10, 12, 10);
+    verseRow->setSpacing(8);
+    verseRow->addWidget(Icons::label(u"format_quote", 18, withAlpha(Qt::white, 0.9)), 0, Qt::AlignTop);
+    m_bannerVerse = makeElided({}, 2, 13, false, Qt::white, "bannerVerse");
+    verseRow->addWidget(m_bannerVerse, 1);
+    layout->addWidget(verseBox);
+    // Nothing shows before the first record.
+    card->hide();
+    return card;
+}
+
+void HomePageNew::_showProgress(const HomeProgress& progress) {
+    if (!m_banner)
+        return;
+    const bool started = progress.currentStage >= 1;
+    m_bannerStage->setText(started ? QStringLiteral("第 ") + QString::number(progress.currentStage) +
+                                         QStringLiteral(" 程")
+                                   : QStringLiteral("启程"));
+    m_bannerHint->setText(started ? QStringLiteral("你读到这里") : QStringLiteral("今日启程，走向旷野"));
+    m_bannerStreak->setText(QStringLiteral("连续 ") + QString::number(progress.streak) +
+                            QStringLiteral(" 天"));
+    m_bannerVerse->setText(progress.verse);
+    m_banner->show();
+    emit progressShown();
+}
+
+QWidget* HomePageNew::_buildVersionPill() {
+    auto* pill = new GradientCard;
+    pill->setObjectName(QStringLiteral("versionPill"));
+    pill->setColor(withAlpha(QColor::fromRgba(0xFFD4A574), 0.18));
+    pill->setRadius(999);
+    auto* layout = new QHBoxLayout(pill);
+    layout->setContentsMargins(14, 4, 14, 4);
+    layout->addWidget(
+        makeLabel(Platform::config().versionName, 12, true, QColor::fromRgba(0xFF8B7355), "versionName"));
+    return pill;
+}
+
+QWidget* HomePageNew::_buildPrefaceCard() {
+    GradientCard* card = makeCard(0xFF8B7355, 0xFF6B5344, "prefaceCard");
+    card->setClickable(true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(6);
+    auto* tag = new QHBoxLayout;
+    tag->setSpacing(6);
+    tag->addWidget(Icons::label(u"menu_book", 18, withAlpha(Qt::white, 0.9)));
+    tag->addWidget(makeLabel(QStringLiteral("前言"), 13, false, withAlpha(Qt::white, 0.9)));
+    tag->addStretch(1);
+    layout->addLayout(tag);
+    layout->addWidget(makeLabel(QStringLiteral("Lumavo，慢慢长成"), 18, true, Qt::white));
+    auto* line =
+        makeLabel(QStringLiteral("一棵树的故事，和一群路人的故事"), 13, false, withAlpha(Qt::white, 0.88));
+    line->setWordWrap(true);
+    layout->addWidget(line);
+    connect(card, &GradientCard::clicked, this,
+            [this] { _open(new PlaceholderPage(QStringLiteral("前言"))); });
+    return card;
+}
+
+GradientCard* HomePageNew::_buildGuideCard(const QColor& from, const QColor& to, const QString& icon,
+                                           const QString& title, const QString& subtitle,
+                                           const QString& opens) {
+    GradientCard* card = makeCard(from.rgba(), to.rgba(), "guideCard");
+    card->setClickable(true);
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(10);
+    layout->addWidget(Icons::label(icon, 26, Qt::white), 0, Qt::AlignVCenter);
+    layout->addLayout(titleColumn(title, subtitle, 15), 1);
+    connect(card, &GradientCard::clicked, this, [this, opens] { _open(new PlaceholderPage(opens)); });
+    return card;
+}
+
+QWidget* HomePageNew::_buildGuideRow() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("guideRow"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* pair = new QHBoxLayout;
+    pair->setSpacing(12);
+    GradientCard* toc = _buildGuideCard(QColor::fromRgba(0xFF7A8A6A), QColor::fromRgba(0xFF5E6B50),
+                                        QStringLiteral("map"), QStringLiteral("简要目录"),
+                                        QStringLiteral("二十四程一览"), QStringLiteral("简要目录"));
+    toc->setObjectName(QStringLiteral("tocCard"));
+    GradientCard* persp = _buildGuideCard(QColor::fromRgba(0xFFB8895A), QColor::fromRgba(0xFF8B6B45),
+                                          QStringLiteral("lightbulb"), QStringLiteral("视角说明"),
+                                          QStringLiteral("十七个视角"), QStringLiteral("视角说明"));
+    persp->setObjectName(QStringLiteral("perspectiveCard"));
+    pair->addWidget(toc, 1);
+    pair->addWidget(persp, 1);
+    column->addLayout(pair);
+    column->addWidget(_buildLiveClassCard());
+    return row;
+}
+
+QWidget* HomePageNew::_buildLiveClassCard() {
+    GradientCard* card = makeCard(0xFFD4A574, 0xFFB8956A, "liveClassCard");
+    card->setClickable(true);
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(12);
+    auto* tile = new GradientCard;
+    tile->setColor(withAlpha(Qt::white, 0.22));
+    tile->setRadius(12);
+    tile->setFixedSize(44, 44);
+    auto* tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->addWidget(Icons::label(u"videocam", 24, Qt::white), 0, Qt::AlignCenter);
+    layout->addWidget(tile);
+    layout->addLayout(titleColumn(QStringLiteral("直播课堂"), QStringLiteral("实时学习 · 课程回放"), 16), 1);
+    layout->addWidget(Icons::label(u"arrow_forward_ios", 18, withAlpha(Qt::white, 0.9)), 0, Qt::AlignVCenter);
+    connect(card, &GradientCard::clicked, this,
+            [this] { _open(new PlaceholderPage(QStringLiteral("直播课堂"))); });
+    return card;
+}
+
+GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
+    const auto [first, second] = _getStageColors(k);
+    auto* card = new GradientCard;
+    card->setObjectName(QStringLiteral("stageCard_%1").arg(k));
+    card->setGradient(first, second);
+    card->setRadius(14);
+    card->setShadow({withAlpha(second, 0.3), QPointF(0, 2), 5});
+    card->setClickable(true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(3);
+    layout->addStretch(1);
+
+    const QColor ink = QColor::fromRgba(0xFF33251A);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addStretch(1);
+    auto* badge = new GradientCard;
+    badge->setColor(withAlpha(Qt::white, 0.75));
+    badge->setRadius(999);
+    auto* badgeLayout = new QHBoxLayout(badge);
+    badgeLayout->setContentsMargins(7, 1, 7, 1);
+    badgeLayout->addWidget(makeLabel(QStringLiteral("第") + stageNumberOf(entry, k) + QStringLiteral("程"),
+                                     11, true, ink, "stageBadge"));
+    top->addWidget(badge, 0, Qt::AlignVCenter);
+    top->addWidget(
+        makeElided(StageSections::text(entry, "title").value_or(QString()), 1, 15, true, ink, "stageTitle"),
+        0, Qt::AlignVCenter);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    if (const auto subtitle = jsonString(entry, "subtitle"); subtitle && !subtitle->isEmpty())
+        layout->addWidget(makeElided(*subtitle, 1, 12, false, QColor::fromRgba(0xFF5A4A38), "stageSubtitle"),
+                          0, Qt::AlignHCenter);
+    const QString persp = jsonString(entry, "stage_persp").value_or(QString());
+    const auto countIt = entry.find("section_count");
+    const Json count = countIt != entry.end() ? *countIt : Json();
+    layout->addWidget(
+        makeElided(_stageMeta(count, persp), 1, 11, false, QColor::fromRgba(0xFF6E5C46), "stageMeta"), 0,
+        Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    const QString stageId = stageIdOf(entry, k);
+    const Json stage = entry;
+    connect(card, &GradientCard::clicked, this,
+            [this, stageId, stage] { _open(new StageDetailScreenNew(stageId, stage)); });
+    return card;
+}
+
+QWidget* HomePageNew::_buildConclusionCard() {
+    GradientCard* card = makeCard(0xFF6B8E6B, 0xFF4A6B4A, "conclusionCard");
+    card->setClickable(true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(6);
+    auto* tag = new QHBoxLayout;
+    tag->setSpacing(6);
+    tag->addWidget(Icons::label(u"flag", 18, withAlpha(Qt::white, 0.9)));
+    tag->addWidget(makeLabel(QStringLiteral("全书结语"), 13, false, withAlpha(Qt::white, 0.9)));
+    tag->addStretch(1);
+    layout->addLayout(tag);
+    layout->addWidget(makeLabel(QStringLiteral("Lumavo，一程一里，慢慢前行"), 18, true, Qt::white));
+    auto* line = makeLabel(QStringLiteral("持续成长的群体——沙龙，是路，不是终点"), 13, false,
+                           withAlpha(Qt::white, 0.88));
+    line->setWordWrap(true);
+    layout->addWidget(line);
+    connect(card, &GradientCard::clicked, this,
+            [this] { _open(new PlaceholderPage(QStringLiteral("全书结语"))); });
+    return card;
+}
+
+// --- Look and size
+
+void HomePageNew::_restyle() {
+    // The controller already holds the new mode when it tells of a switch; its shown colours follow later.
+    const ThemeController* themes = ThemeController::instance();
+    const Theme& theme = themes ? themes->theme() : ThemeController::current();
+    // The cream page of the light look; a dark app keeps its own dark page so the texts stay readable.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window,
+                 theme.isDark() ? theme.pageBackground : QColor::fromRgba(kLightBackground));
+    setPalette(pal);
+    const QColor ink = theme.colorScheme.onSurface;
+    if (m_heading)
+        setTextColor(m_heading, ink);
+    if (m_count)
+        setTextColor(m_count, withAlpha(ink, 0.7));
+    if (m_tagline)
+        setTextColor(m_tagline, theme.isDark() ? QColor(0xFFA8A29A) : QColor(0xFF8A8178));
+}
+
+void HomePageNew::_applyShape() {
+    if (!m_scroll || !m_grid)
+        return;
+    // Columns and ratio follow the body's size; the margins centre the column in what the scroll bar
+    // leaves.
+    const int w = m_scroll->width(), h = m_scroll->height();
+    const int m = sideMargin(m_scroll->viewport()->width());
+    m_column->setContentsMargins(m, 16, m, 16);
+    m_grid->setColumns(gridColumns(w));
+    m_grid->setAspectRatio(stageAspectRatio(w, h, m_stageCount));
+}
+
+bool HomePageNew::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == m_scroll || (m_scroll && watched == m_scroll->viewport())) &&
+        event->type() == QEvent::Resize)
+        _applyShape();
+    return Page::eventFilter(watched, event);
+}
+
+void HomePageNew::_open(QWidget* page) {
+    NavigationStack* stack = NavigationStack::of(this);
+    if (!stack) {
+        delete page;
+        return;
+    }
+    // A plain push: nothing happens here when the page closes.
+    detach(stack->push(page), "open page");
+}
+
+} // namespace lumavo

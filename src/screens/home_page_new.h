@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/json_util.h"
+#include "core/read_map.h"
+#include "services/content_service.h"
+#include "ui/page.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <utility>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace lumavo {
+
+class AspectGridLayout;
+class ElidedLabel;
+class GradientCard;
+
+// What the progress banner shows.
+struct HomeProgress {
+    qint64 currentStage = 0; // the highest stage number among the read keys
+    int streak = 0;          // consecutive app-open days
+    QString verse;           // the saying of the day
+    bool operator==(const HomeProgress&) const = default;
+};
+
+// The first tab: the progress banner, the version, the guide cards, the grid of the course's stages from
+// the course index, and the conclusion card. The index is loaded once per page; the banner reloads on every
+// change of homeRefresh() and keeps the previous record while a new one loads.
+class HomePageNew : public Page {
+    Q_OBJECT
+public:
+    explicit HomePageNew(QWidget* parent = nullptr);
+    ~HomePageNew() override;
+
+    static inline const QString kIndexPath = QStringLiteral("assets/data/index.json");
+
+    // The decoded course index; an empty object on any failure.
+    static QCoro::Task<ContentService::Object> _loadIndexData();
+    // The banner's record; records today as an app-open day. Never fails: a part that cannot be had
+    // counts as 0.
+    static QCoro::Task<HomeProgress> _loadProgress();
+
+    // --- The page's rules, as pure functions.
+
+    // Row of the sayings table for `now`: whole days since 2026-01-01 00:00 local time, truncated toward
+    // zero, modulo 7 and never negative.
+    static int sayingRow(const QDateTime& now);
+    static QString sayingOfTheDay(const QDateTime& now);
+    // The largest stage number of a key matching stage_(\d+)\. ; 0 when none does.
+    static qint64 currentStageOf(const ReadMap& readMap);
+    // Stage-grid columns for the body's width: 4 above 900, 3 above 700, else 2.
+    static int gridColumns(int bodyWidth);
+    // Side margin of the body's column: 12, or what centres a 760 px column, never below 12.
+    static int sideMargin(int bodyWidth);
+    // The stage cards' width-to-height ratio for the body's size, clamped to 1.0 .. 1.9.
+    static qreal stageAspectRatio(int bodyWidth, int bodyHeight, int stageCount);
+    // The gradient pair of the stage card at position k.
+    static std::pair<QColor, QColor> _getStageColors(int k);
+    // "共" + (count - 1, or the count when it is not above 0) + "里路", then " · " + the perspective.
+    static QString _stageMeta(const Json& sectionCount, const QString& perspective);
+    // The entry's id, or its position counted from 1 padded to two digits.
+    static QString stageIdOf(const Json& entry, int k);
+    // The entry's number as text, or its position counted from 1.
+    static QString stageNumberOf(const Json& entry, int k);
+
+    // For tests: the last record shown; none before the first one.
+    const std::optional<HomeProgress>& progress() const { return m_progress; }
+    // The stage cards in grid order.
+    QList<GradientCard*> stageCards() const { return m_stageCards; }
+    AspectGridLayout* stageGrid() const { return m_grid; }
+
+signals:
+    // Each time a progress record reached the banner.
+    void progressShown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<void> _startIndex();
+    QCoro::Task<void> _reloadProgress();
+    void _showProgress(const HomeProgress& progress);
+    void _buildBody(const Json& index);
+    void _showFailure(const QString& message);
+    void _restyle();
+    void _applyShape();
+    void _open(QWidget* page);
+
+    QWidget* _buildProgressBanner();
+    QWidget* _buildVersionPill();
+    QWidget* _buildPrefaceCard();
+    QWidget* _buildGuideRow();
+    GradientCard* _buildGuideCard(const QColor& from, const QColor& to, const QString& icon,
+                                  const QString& title, const QString& subtitle, const QString& opens);
+    QWidget* _buildLiveClassCard();
+    GradientCard* _buildStageCard(const Json& entry, int k);
+    QWidget* _buildConclusionCard();
+
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    AspectGridLayout* m_grid = nullptr;
+    QList<GradientCard*> m_stageCards;
+    int m_stageCount = 0;
+    QLabel* m_heading = nullptr;
+    QLabel* m_count = nullptr;
+    QLabel* m_tagline = nullptr;
+    GradientCard* m_banner = nullptr;
+    QLabel* m_bannerStage = nullptr;
+    QLabel* m_bannerHint = nullptr;
+    QLabel* m_bannerStreak = nullptr;
+    ElidedLabel* m_bannerVerse = nullptr;
+    std::optional<HomeProgress> m_progress;
+    int m_progressLoads = 0;
+    int m_shownLoad = 0;
+    ContentService::Object m_index;
+};
+
+} // namespace lumavo

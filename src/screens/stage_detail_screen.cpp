@@ -1,0 +1,481 @@
+#include "screens/stage_detail_screen.h"
+
+#include "core/async.h"
+#include "core/text_util.h"
+#include "services/access_service.h"
+#include "services/reader_settings.h"
+#include "ui/app_bar.h"
+#include "ui/aspect_grid_layout.h"
+#include "ui/gradient_card.h"
+#include "ui/icons.h"
+#include "ui/line_height_label.h"
+#include "ui/navigation_stack.h"
+#include "ui/placeholder_page.h"
+#include "ui/theme_controller.h"
+#include "widgets/reader_settings_sheet.h"
+#include "widgets/reader_surface.h"
+#include "widgets/stage_section_card.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lumavo {
+
+namespace {
+
+constexpr int kPadding = 16;
+
+QColor withAlpha(QColor c, qreal a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+QColor blend(const QColor& over, qreal alpha, const QColor& under) {
+    auto mix = [alpha](float a, float b) { return a * float(alpha) + b * float(1 - alpha); };
+    return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
+                            mix(over.blueF(), under.blueF()));
+}
+
+TextStyle sized(qreal px, bool bold) {
+    TextStyle style;
+    style.fontSize = px;
+    if (bold)
+        style.weight = QFont::Bold;
+    return style;
+}
+
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    w->setPalette(pal);
+}
+
+} // namespace
+
+StageDetailScreenNew::StageDetailScreenNew(QString stageId, Json stage, QWidget* parent)
+    : Page(appBarTitle(stage), parent), m_stageId(std::move(stageId)),
+      m_stage(stage.is_object() ? std::move(stage) : Json::object()) {
+    setObjectName(QStringLiteral("stageDetailScreen"));
+    QFont titleFont = appBar()->titleLabel()->font();
+    titleFont.setWeight(QFont::Bold);
+    appBar()->titleLabel()->setFont(titleFont);
+    if (const auto subtitle = jsonString(m_stage, "subtitle"); subtitle && !subtitle->isEmpty())
+        appBar()->setSubtitle(*subtitle);
+    QToolButton* settings = appBar()->addAction(QStringLiteral("format_size"), QStringLiteral("阅读设置"));
+    connect(settings, &QToolButton::clicked, this,
+            [this] { detach(ReaderSettingsSheet::show(this), "reader settings sheet"); });
+
+    auto* layout = new QVBoxLayout(body());
+    auto* loading = new QProgressBar;
+    loading->setObjectName(QStringLiteral("stageLoading"));
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    loading->setFixedSize(160, 4);
+    layout->addWidget(loading, 0, Qt::AlignCenter);
+
+    connect(&ReaderSettings::instance(), &ReaderSettings::changed, this, &StageDetailScreenNew::_restyle);
+    if (ThemeController* themes = ThemeController::instance())
+        connect(themes, &ThemeController::themeChanged, this, &StageDetailScreenNew::_restyle);
+    _restyle();
+
+    // Lets the read log merge the service's history in; the answer itself is not needed here.
+    detach(AccessService::localSnapshot(), "read history pull");
+    detach(_loadStageData(), "stage file");
+    detach(_loadReadIds(), "read marks");
+}
+
+StageDetailScreenNew::~StageDetailScreenNew() = default;
+
+// --- Rules
+
+const QString& StageDetailScreenNew::noticeText() {
+    static const QString text = QStringLiteral("本页内容取自本课程的导读手册，供小组一起学习和讨论之用。这些"
+                                               "材料是作者受保护的内容，只在小组之内使用，"
+                                               "请不要转发，也不要外传。");
+    return text;
+}
+
+QString StageDetailScreenNew::appBarTitle(const Json& stage) {
+    return QStringLiteral("第") + StageSections::text(stage, "number").value_or(QString()) +
+           QStringLiteral("程 ") + StageSections::text(stage, "title").value_or(QString());
+}
+
+QString StageDetailScreenNew::introSpeechText(const QString& number, const QString& introduction) {
+    QStringList lines;
+    for (const QString& line : {QStringLiteral("第") + number + QStringLiteral("程 引言"), introduction})
+        if (!text::isBlank(line))
+            lines << line;
+    return lines.join(u'\n');
+}
+
+int StageDetailScreenNew::gridColumns(int gridWidth) {
+    return gridWidth > 900 ? 4 : gridWidth > 700 ? 3 : 2;
+}
+
+qreal StageDetailScreenNew::gridAspectRatio(int columns) {
+    return columns >= 3 ? 1.0 : 1.05;
+}
+
+QColor StageDetailScreenNew::_cardBg(const ReaderSkin& skin, const QColor& color) {
+    return skin.dark ? blend(color, 0.16, skin.card) : color;
+}
+
+ReaderSkin StageDetailScreenNew::_skin() const {
+    // The controller already holds the new mode when it tells of a switch; its shown colours follow later.
+    const ThemeController* themes = ThemeController::instance();
+    return ReaderSettings::effectiveSkin(themes ? themes->isDark() : ThemeController::current().isDark());
+}
+
+QString StageDetailScreenNew::stopoverReaderTitle() const {
+    if (!m_sections.stopover)
+        return {};
+    return StageSections::stopoverReaderTitle(
+        StageSections::text(*m_sections.stopover, "title").value_or(QStringLiteral("驻足")));
+}
+
+QString StageDetailScreenNew::stopoverSectionId() const {
+    if (!m_sections.stopover)
+        return {};
+    return StageSections::text(*m_sections.stopover, "id").value_or(QStringLiteral("驻足"));
+}
+
+// --- Loading
+
+QCoro::Task<void> StageDetailScreenNew::_loadStageData() {
+    QPointer<StageDetailScreenNew> self(this);
+    ContentService::Object data;
+    try {
+        data = co_await ContentService::loadJsonAsset(StageSections::filePath(m_stageId));
+    } catch (...) {
+        data.reset();
+    }
+    if (!self)
+        co_return;
+    _stageData = data;
+    _loading = false;
+    if (_stageData)
+        _build();
+    else
+        _showFailure();
+}
+
+QCoro::Task<void> StageDetailScreenNew::_loadReadIds() {
+    QPointer<StageDetailScreenNew> self(this);
+    const int load = ++m_readLoads;
+    QSet<QString> ids;
+    bool ok = true;
+    try {
+        ids = co_await AccessService::readEverSections(m_stageId);
+    } catch (...) {
+        ok = false; // the cards keep what they show
+    }
+    if (!self || !ok || load < m_shownReadLoad)
+        co_return;
+    m_shownReadLoad = load;
+    _readIds = ids;
+    _applyReadIds();
+    emit readIdsLoaded();
+}
+
+QWidget* StageDetailScreenNew::_makeReader(const QString& sectionId, const QString& title,
+                                           const Json& section) {
+    Q_UNUSED(sectionId);
+    Q_UNUSED(section);
+    return new PlaceholderPage(title);
+}
+
+QCoro::Task<void> StageDetailScreenNew::_openReader(QString sectionId, QString title, Json section,
+                                                    bool reloadReadIdsAfter) {
+    NavigationStack* stack = NavigationStack::of(this);
+    if (!stack)
+        co_return;
+    QPointer<StageDetailScreenNew> self(this);
+    co_await stack->push(_makeReader(sectionId, title, section));
+    if (!self || !reloadReadIdsAfter)
+        co_return;
+    detach(_loadReadIds(), "read marks");
+    detach(AccessService::localSnapshot(), "read history pull");
+}
+
+// --- Building
+
+void StageDetailScreenNew::_showFailure() {
+    auto* failure = new QWidget;
+    auto* layout = new QVBoxLayout(failure);
+    QLabel* label = _label(QStringLiteral("内容加载失败"), 15, false, "stageLoadError");
+    setTextColor(label, _skin().textSecondary);
+    layout->addWidget(label, 0, Qt::AlignCenter);
+    setBody(failure);
+}
+
+QLabel* StageDetailScreenNew::_label(const QString& text, qreal px, bool bold, const char* name) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    if (name)
+        l->setObjectName(QLatin1String(name));
+    ReaderSurface::setTextStyle(l, sized(px, bold));
+    return l;
+}
+
+void StageDetailScreenNew::_build() {
+    m_sections = StageSections::arrange(*_stageData, m_stage);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("stageScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("stageContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding + 8);
+    column->setSpacing(12);
+
+    if (m_sections.perspective)
+        column->addWidget(_buildHeaderCard());
+
+    auto* audioSlot = new QWidget;
+    audioSlot->setObjectName(QStringLiteral("introAudioSlot"));
+    auto* slotLayout = new QVBoxLayout(audioSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    audioSlot->hide();
+    column->addWidget(audioSlot);
+
+    const QString intro = m_sections.introduction.value_or(QString());
+    if (!intro.isEmpty())
+        m_infoCards.push_back(_buildInfoCard(QStringLiteral("📖"), QStringLiteral("引言"), intro, "introCard",
+                                             {}, QColor::fromRgba(0xFFD4A574), QColor::fromRgba(0xFF8B7355)));
+    if (const auto guide = StageSections::nonEmptyText(m_stage, "guide"))
+        m_infoCards.push_back(_buildInfoCard(QStringLiteral("💡"), QStringLiteral("主题"), *guide, "guideCard",
+                                             QColor::fromRgba(0xFFE8F5E9), QColor::fromRgba(0xFF81C784),
+                                             QColor::fromRgba(0xFF2E7D32)));
+    if (const auto privacy = StageSections::nonEmptyText(m_stage, "privacy_notes"))
+        m_infoCards.push_back(_buildInfoCard(QStringLiteral("🔒"), QStringLiteral("隐私提示"), *privacy,
+                                             "privacyCard", QColor::fromRgba(0xFFFFF3E0),
+                                             QColor::fromRgba(0xFFFFB74D), QColor::fromRgba(0xFFE65100)));
+    for (const InfoCard& info : m_infoCards)
+        column->addWidget(info.card);
+    column->addWidget(_buildNoticeCard());
+
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("sectionGrid"));
+    m_grid = new AspectGridLayout(grid);
+    m_grid->setSpacing(8);
+    for (int k = 0; k < int(m_sections.grid.size()); ++k) {
+        StageSectionCard* card = _buildSectionCard(m_sections.grid[size_t(k)], k);
+        m_grid->addWidget(card);
+        m_sectionCards << card;
+    }
+    column->addWidget(grid);
+    if (m_sections.stopover)
+        column->addWidget(_buildStayCard(*m_sections.stopover));
+    column->addStretch(1);
+
+    m_scroll->setWidget(content);
+    m_scroll->installEventFilter(this);
+    setBody(new ReaderSurface(m_scroll));
+    _restyle();
+    _applyReadIds();
+    _applyShape();
+}
+
+QWidget* StageDetailScreenNew::_buildHeaderCard() {
+    auto* card = new GradientCard;
+    card->setObjectName(QStringLiteral("stageHeaderCard"));
+    card->setGradient(QColor::fromRgba(0xFFD4A574), QColor::fromRgba(0xFFC9A96E));
+    card->setRadius(16);
+    card->setShadow({withAlpha(QColor::fromRgba(0xFFC9A96E), 0.3), QPointF(0, 3), 8});
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 18, 20, 18);
+    layout->setSpacing(8);
+
+    auto* chip = new GradientCard;
+    chip->setColor(withAlpha(Qt::white, 0.25));
+    chip->setRadius(999);
+    auto* chipLayout = new QHBoxLayout(chip);
+    chipLayout->setContentsMargins(10, 3, 10, 3);
+    chipLayout->setSpacing(4);
+    chipLayout->addWidget(_label(QStringLiteral("👁"), 12, false));
+    chipLayout->addWidget(_label(QStringLiteral("核心视角"), 12, true, "stageChip"));
+    layout->addWidget(chip, 0, Qt::AlignLeft);
+
+    QLabel* persp = _label(*m_sections.perspective, 20, true, "stagePerspective");
+    persp->setWordWrap(true);
+    layout->addWidget(persp);
+    if (auto it = m_stage.find("theme"); it != m_stage.end() && !it->is_null()) {
+        QLabel* theme = _label(QStringLiteral("主题: ") + jsonValueText(*it), 13, false, "stageTheme");
+        theme->setWordWrap(true);
+        layout->addWidget(theme);
+    }
+    layout->addWidget(
+        _label(QStringLiteral("共") + QString::number(m_sections.grid.size()) + QStringLiteral("里"), 13,
+               false, "stageSectionCount"));
+    for (QLabel* l : card->findChildren<QLabel*>())
+        setTextColor(l, Qt::white);
+    return card;
+}
+
+StageDetailScreenNew::InfoCard
+StageDetailScreenNew::_buildInfoCard(const QString& icon, const QString& heading, const QString& text,
+                                     const char* name, QColor tint, QColor border, QColor headingColor) {
+    InfoCard info;
+    info.card = new GradientCard;
+    info.card->setObjectName(QLatin1String(name));
+    info.card->setRadius(14);
+    info.tint = tint;
+    info.border = border;
+    info.headingColor = headingColor;
+    auto* layout = new QVBoxLayout(info.card);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(_label(icon, 15, false));
+    info.heading = _label(heading, 15, true, "cardHeading");
+    row->addWidget(info.heading);
+    row->addStretch(1);
+    layout->addLayout(row);
+    info.text = new LineHeightLabel(text);
+    info.text->setObjectName(QStringLiteral("cardText"));
+    info.text->setLineHeight(1.6);
+    ReaderSurface::setTextStyle(info.text, sized(13, false));
+    layout->addWidget(info.text);
+    return info;
+}
+
+QWidget* StageDetailScreenNew::_buildNoticeCard() {
+    m_notice = new GradientCard;
+    m_notice->setObjectName(QStringLiteral("noticeCard"));
+    m_notice->setRadius(14);
+    auto* layout = new QHBoxLayout(m_notice);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(8);
+    layout->addWidget(_label(QStringLiteral("ℹ️"), 14, false), 0, Qt::AlignTop);
+    m_noticeText = new LineHeightLabel(noticeText());
+    m_noticeText->setObjectName(QStringLiteral("noticeText"));
+    m_noticeText->setLineHeight(1.6);
+    ReaderSurface::setTextStyle(m_noticeText, sized(12, false));
+    layout->addWidget(m_noticeText, 1);
+    return m_notice;
+}
+
+StageSectionCard* StageDetailScreenNew::_buildSectionCard(const Json& section, int k) {
+    const QString id = StageSections::sectionCardId(section, k);
+    const QString title = StageSections::text(section, "title").value_or(QString());
+    auto* card = new StageSectionCard(id, title, jsonString(section, "subtitle").value_or(QString()),
+                                      jsonString(section, "location").value_or(QString()), k);
+    const QString readerTitle = StageSections::sectionReaderTitle(id, title);
+    connect(card, &GradientCard::clicked, this, [this, id, readerTitle, section] {
+        detach(_openReader(id, readerTitle, section, true), "open section");
+    });
+    return card;
+}
+
+QWidget* StageDetailScreenNew::_buildStayCard(const Json& stopover) {
+    auto* card = new GradientCard;
+    card->setObjectName(QStringLiteral("stayCard"));
+    card->setGradient(QColor::fromRgba(0xFF6B8E6B), QColor::fromRgba(0xFF4A6B4A));
+    card->setRadius(16);
+    card->setShadow({withAlpha(QColor::fromRgba(0xFF4A6B4A), 0.3), QPointF(0, 3), 8});
+    card->setClickable(true);
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(12);
+
+    auto* tile = new GradientCard;
+    tile->setColor(withAlpha(Qt::white, 0.2));
+    tile->setRadius(22);
+    tile->setFixedSize(44, 44);
+    auto* tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->addWidget(Icons::label(u"pause_circle", 26, Qt::white), 0, Qt::AlignCenter);
+    layout->addWidget(tile);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(_label(QStringLiteral("驻足"), 16, true, "stayWord"));
+    const QString stripped = StageSections::strippedStopoverTitle(
+        StageSections::text(stopover, "title").value_or(QStringLiteral("驻足")));
+    if (!stripped.isEmpty()) {
+        QLabel* t = _label(stripped, 13, false, "stayTitle");
+        t->setWordWrap(true);
+        texts->addWidget(t);
+    }
+    if (const auto subtitle = jsonString(stopover, "subtitle"); subtitle && !subtitle->isEmpty()) {
+        QLabel* s = _label(*subtitle, 12, false, "staySubtitle");
+        s->setWordWrap(true);
+        texts->addWidget(s);
+    }
+    layout->addLayout(texts, 1);
+    layout->addWidget(Icons::label(u"arrow_forward_ios", 18, withAlpha(Qt::white, 0.9)), 0, Qt::AlignVCenter);
+    for (QLabel* l : card->findChildren<QLabel*>())
+        if (!l->objectName().isEmpty())
+            setTextColor(l, Qt::white);
+
+    const QString id = stopoverSectionId();
+    const QString title = stopoverReaderTitle();
+    connect(card, &GradientCard::clicked, this, [this, id, title, stopover] {
+        detach(_openReader(id, title, stopover, false), "open stopover");
+    });
+    return card;
+}
+
+// --- Look and state
+
+void StageDetailScreenNew::_applyReadIds() {
+    for (StageSectionCard* card : std::as_const(m_sectionCards))
+        card->setRead(_readIds.contains(card->cardId()));
+}
+
+void StageDetailScreenNew::_restyle() {
+    const ReaderSkin skin = _skin();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, skin.background);
+    setPalette(pal);
+
+    for (InfoCard& info : m_infoCards) {
+        info.card->setColor(info.tint.isValid() ? _cardBg(skin, info.tint) : skin.card);
+        const qreal opacity = info.tint.isValid() ? 0.5 : 0.3;
+        info.card->setBorder(skin.dark ? skin.onCardBorder(info.border) : withAlpha(info.border, opacity), 1);
+        setTextColor(info.heading, skin.onCard(info.headingColor));
+        info.text->setTextColor(skin.text);
+    }
+    if (m_notice) {
+        const QColor border = QColor::fromRgba(0xFFFFD54F);
+        m_notice->setColor(_cardBg(skin, QColor::fromRgba(0xFFFFF8E1)));
+        m_notice->setBorder(skin.dark ? skin.onCardBorder(border) : withAlpha(border, 0.5), 1);
+        m_noticeText->setTextColor(skin.dark ? skin.textSecondary : QColor::fromRgba(0xFF616161));
+    }
+    for (StageSectionCard* card : std::as_const(m_sectionCards))
+        card->setSkin(skin);
+}
+
+void StageDetailScreenNew::_applyShape() {
+    if (!m_scroll || !m_grid)
+        return;
+    const int columns = gridColumns(m_scroll->width() - 2 * kPadding);
+    m_grid->setColumns(columns);
+    m_grid->setAspectRatio(gridAspectRatio(columns));
+}
+
+void StageDetailScreenNew::showEvent(QShowEvent* e) {
+    // Under the app's style sheet a widget moved to another parent gets back the palette it had when it
+    // was first polished; the page is moved onto the stack after its first colours, so colour it again.
+    _restyle();
+    Page::showEvent(e);
+}
+
+bool StageDetailScreenNew::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        _applyShape();
+    return Page::eventFilter(watched, event);
+}
+
+} // namespace lumavo

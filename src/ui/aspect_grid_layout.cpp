@@ -1,0 +1,100 @@
+#include "ui/aspect_grid_layout.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace lumavo {
+
+AspectGridLayout::AspectGridLayout(QWidget* parent) : QLayout(parent) {
+    setContentsMargins(0, 0, 0, 0);
+    setSpacing(0);
+}
+
+AspectGridLayout::~AspectGridLayout() {
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void AspectGridLayout::setColumns(int columns) {
+    columns = std::max(1, columns);
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    invalidate();
+}
+
+void AspectGridLayout::setAspectRatio(qreal ratio) {
+    if (!(ratio > 0) || !std::isfinite(ratio))
+        ratio = 1.0;
+    if (qFuzzyCompare(ratio, m_ratio))
+        return;
+    m_ratio = ratio;
+    invalidate();
+}
+
+int AspectGridLayout::rows() const {
+    return (count() + m_columns - 1) / m_columns;
+}
+
+qreal AspectGridLayout::cellWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int gap = std::max(0, spacing());
+    return std::max<qreal>(0, qreal(width - m.left() - m.right() - gap * (m_columns - 1)) / m_columns);
+}
+
+QRect AspectGridLayout::cellRect(int index, const QRect& area) const {
+    const QMargins m = contentsMargins();
+    const int gap = std::max(0, spacing());
+    const qreal w = cellWidth(area.width());
+    const qreal h = w / m_ratio;
+    const int row = index / m_columns, col = index % m_columns;
+    // Edges are rounded from their exact places, so cells line up and gaps stay even.
+    const qreal x0 = area.x() + m.left() + col * (w + gap), y0 = area.y() + m.top() + row * (h + gap);
+    const int left = int(std::lround(x0)), top = int(std::lround(y0));
+    return QRect(left, top, int(std::lround(x0 + w)) - left, int(std::lround(y0 + h)) - top);
+}
+
+void AspectGridLayout::addItem(QLayoutItem* item) {
+    m_items.append(item);
+    invalidate();
+}
+
+QLayoutItem* AspectGridLayout::itemAt(int index) const {
+    return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
+}
+
+QLayoutItem* AspectGridLayout::takeAt(int index) {
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+int AspectGridLayout::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int n = rows();
+    if (n == 0)
+        return m.top() + m.bottom();
+    const qreal h = cellWidth(width) / m_ratio;
+    return m.top() + m.bottom() + int(std::lround(n * h + (n - 1) * std::max(0, spacing())));
+}
+
+QSize AspectGridLayout::sizeHint() const {
+    const int w = 360;
+    return {w, heightForWidth(w)};
+}
+
+QSize AspectGridLayout::minimumSize() const {
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right(), heightForWidth(m.left() + m.right())};
+}
+
+void AspectGridLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items[i]->setGeometry(cellRect(i, rect));
+}
+
+} // namespace lumavo

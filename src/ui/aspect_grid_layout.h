@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace lumavo {
+
+// Lays its widgets out in rows of `columns` equal cells whose width-to-height ratio is fixed, left to right
+// and top to bottom. Its height follows from its width (heightForWidth), so inside a scrolling column it
+// takes the height of all its rows and never scrolls by itself.
+class AspectGridLayout : public QLayout {
+    Q_OBJECT
+public:
+    explicit AspectGridLayout(QWidget* parent = nullptr);
+    ~AspectGridLayout() override;
+
+    // At least 1.
+    void setColumns(int columns);
+    int columns() const { return m_columns; }
+    // Width over height of a cell; kept above 0.
+    void setAspectRatio(qreal ratio);
+    qreal aspectRatio() const { return m_ratio; }
+    int rows() const;
+    // Where the cell of item `index` lies for the given width (contents margins included).
+    QRect cellRect(int index, const QRect& area) const;
+
+    void addItem(QLayoutItem* item) override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    int count() const override { return int(m_items.size()); }
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+
+private:
+    qreal cellWidth(int width) const;
+
+    QList<QLayoutItem*> m_items;
+    int m_columns = 2;
+    qreal m_ratio = 1.0;
+};
+
+} // namespace lumavo

@@ -1,0 +1,124 @@
+#include "screens/home_page_new.h"
+#include "screens/stage_detail_screen.h"
+#include "services/access_service.h"
+#include "services/content_service.h"
+#include "services/reader_settings.h"
+#include "support/screenshots.h"
+#include "support/test_platform.h"
+#include "ui/navigation_stack.h"
+#include "ui/page.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace lumavo;
+using namespace lumavo::test;
+
+namespace {
+
+Json entryOf(const QString& stageId) {
+    const auto index = ContentService::loadJsonAssetNow(QStringLiteral("assets/data/index.json"));
+    for (const Json& e : index->at("stages"))
+        if (jsonString(e, "id") == stageId)
+            return e;
+    return Json::object();
+}
+
+void markRead(const QStringList& keys) {
+    ReadMap map;
+    for (const auto& k : keys)
+        map.keepEarliest(k, 1000);
+    AccessService::_writeReadMap(map);
+}
+
+} // namespace
+
+class TestHomeStageScreenshots : public QObject {
+    Q_OBJECT
+private slots:
+    // Pages resume their openers from the event loop and are deleted later: finish both between cases.
+    void cleanup() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void home_data();
+    void home();
+    void stage_data();
+    void stage();
+};
+
+void TestHomeStageScreenshots::home_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("scrolled");
+    QTest::newRow("light") << false << QSize(420, 860) << false;
+    QTest::newRow("light_grid") << false << QSize(420, 860) << true;
+    QTest::newRow("dark") << true << QSize(420, 860) << false;
+    QTest::newRow("wide_light") << false << QSize(1200, 900) << true;
+    QTest::newRow("wide_dark") << true << QSize(1200, 900) << true;
+}
+
+void TestHomeStageScreenshots::home() {
+    QFETCH(bool, dark);
+    QFETCH(QSize, size);
+    QFETCH(bool, scrolled);
+    TestPlatform p;
+    auto look = useAppLook(dark);
+    markRead({"stage_02.2.1", "stage_03.3.1"});
+    NavigationStack stack;
+    stack.resize(size);
+    auto* page = new HomePageNew;
+    stack.push(page);
+    stack.show();
+    QTRY_VERIFY(page->progress());
+    if (scrolled) {
+        auto* scroll = page->findChild<QScrollArea*>("homeScroll");
+        QWidget* grid = page->findChild<QWidget*>("stageGrid");
+        scroll->verticalScrollBar()->setValue(grid->y() - 60);
+    }
+    QVERIFY(!saveScreenshot(&stack, QStringLiteral("home_") + QString::fromLatin1(QTest::currentDataTag()))
+                 .isEmpty());
+}
+
+void TestHomeStageScreenshots::stage_data() {
+    QTest::addColumn<QString>("stageId");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("scrolled");
+    QTest::addColumn<QSize>("size");
+    for (bool dark : {false, true}) {
+        const char* mode = dark ? "dark" : "light";
+        QTest::addRow("stage_02_%s", mode) << "stage_02" << dark << false << QSize(420, 900);
+        QTest::addRow("stage_02_grid_%s", mode) << "stage_02" << dark << true << QSize(420, 900);
+        QTest::addRow("stage_05_stopover_%s", mode) << "stage_05" << dark << true << QSize(420, 900);
+        QTest::addRow("stage_19_%s", mode) << "stage_19" << dark << false << QSize(960, 800);
+    }
+}
+
+void TestHomeStageScreenshots::stage() {
+    QFETCH(QString, stageId);
+    QFETCH(bool, dark);
+    QFETCH(bool, scrolled);
+    QFETCH(QSize, size);
+    TestPlatform p;
+    auto look = useAppLook(dark);
+    runTask(ReaderSettings::instance().load(dark));
+    markRead({"stage_02.2.1", "stage_02.2.3", "stage_05.5.1", "stage_19.19.2"});
+    NavigationStack stack;
+    stack.resize(size);
+    stack.push(new Page(QStringLiteral("首页")));
+    auto* page = new StageDetailScreenNew(stageId, entryOf(stageId));
+    stack.push(page);
+    stack.show();
+    QTRY_VERIFY(!page->readIds().isEmpty());
+    if (scrolled) {
+        auto* scroll = page->findChild<QScrollArea*>("stageScroll");
+        QWidget* grid = page->findChild<QWidget*>("sectionGrid");
+        QCoreApplication::processEvents();
+        scroll->verticalScrollBar()->setValue(grid->y() - 40);
+    }
+    QVERIFY(!saveScreenshot(&stack, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+}
+
+QTEST_MAIN(TestHomeStageScreenshots)
+#include "tst_home_stage_screenshots.moc"
