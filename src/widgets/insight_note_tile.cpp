@@ -15,12 +15,14 @@
 #include "widgets/styled_text.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace lumavo {
 
@@ -145,6 +147,8 @@ InsightNoteTile::InsightNoteTile(Fields fields, QWidget* parent)
     m_list->hide();
     column->addWidget(m_list);
 
+    m_field->installEventFilter(this);
+    connect(m_field, &GrowingTextField::textEdited, this, &InsightNoteTile::fitHint);
     connect(m_save, &QPushButton::clicked, this, [this] { detach(save(), "saving an insight note"); });
     connect(m_clear, &QPushButton::clicked, this, [this] { detach(clearAll(), "erasing insight notes"); });
 
@@ -384,6 +388,7 @@ void InsightNoteTile::restyle() {
     m_field->setFill(isDark ? QColor(0xFF3A3A3A) : QColor(Qt::white));
     m_field->setOutline(withAlpha(accent, 0.30), 10);
     m_field->setTextColor(isDark ? QColor(0xFFE9E2D6) : QColor(0xFF1F1A16));
+    fitHint();
 
     QFont lock = Icons::font(12 * ReaderSurface::scaleFor(this));
     m_lock->setFont(lock);
@@ -438,6 +443,29 @@ void InsightNoteTile::paintEvent(QPaintEvent*) {
     p.setPen(QPen(withAlpha(m_fields.accent, isDark ? 0.30 : 0.18), 1));
     p.setBrush(withAlpha(m_fields.accent, isDark ? 0.10 : 0.05));
     p.drawRoundedRect(box, 12, 12);
+}
+
+void InsightNoteTile::fitHint() {
+    // The empty field is as tall as its hint needs (up to its three lines), so a long hint at a large
+    // text size is not cut; typed text sizes it as usual.
+    int lines = 1;
+    if (m_field->text().isEmpty() && !m_fields.hint.isEmpty()) {
+        // The field's width less its padding: its viewport may not have followed a resize yet.
+        const qreal width = std::max(1, m_field->width() - 20);
+        const QFont hint = ReaderSurface::fontFor(this, sized(12));
+        const qreal needed = QFontMetricsF(hint)
+                                 .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, m_fields.hint)
+                                 .height();
+        const qreal line = std::round(14 * ReaderSurface::scaleFor(this) * 1.6);
+        lines = std::clamp(int(std::ceil((needed - 0.5) / line)), 1, 3);
+    }
+    m_field->setLines(lines, 3);
+}
+
+bool InsightNoteTile::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_field && e->type() == QEvent::Resize)
+        fitHint();
+    return QWidget::eventFilter(watched, e);
 }
 
 bool InsightNoteTile::event(QEvent* e) {

@@ -77,6 +77,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     bool dark() const;
@@ -84,6 +85,7 @@ private:
     void restyle();
     void buildVersionCards();
     void refreshVisibility();
+    void fitHint();
 
     QCoro::Task<void> load();
     QCoro::Task<void> save();

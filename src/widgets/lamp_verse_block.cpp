@@ -87,6 +87,7 @@ public:
 
     TagChip(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text)) {
         setObjectName(u"lampRefChip"_s);
+        setAccessibleName(m_text);
         QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);

@@ -302,6 +302,17 @@ void OverflowTableView::restyle() {
     if (!m_grid)
         return;
     m_box->line = lineColor(m_skin);
+    // A thin bar in the muted colour: the page's own scroll bar is the one to notice.
+    const QColor handle = m_skin.muted;
+    m_scroll->horizontalScrollBar()->setStyleSheet(
+        u"QScrollBar:horizontal{height:6px;background:transparent;margin:0;border:none;}"
+        "QScrollBar::handle:horizontal{background:rgba(%1,%2,%3,110);border-radius:3px;min-width:24px;}"
+        "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0;border:none;background:none;"
+        "}"
+        "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:none;}"_s
+            .arg(handle.red())
+            .arg(handle.green())
+            .arg(handle.blue()));
     for (QLabel* label : {m_hintIcon, m_hintText}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, m_skin.muted);
@@ -322,6 +333,8 @@ void OverflowTableView::refreshLayout() {
     const int bar = scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
     m_scroll->setFixedHeight(m_grid->height() + bar);
     m_box->setFixedHeight(m_grid->height() + bar + 2);
+    // A table narrower than the page keeps its own width.
+    m_box->setMaximumWidth(m_grid->width() + 2);
 }
 
 } // namespace lumavo

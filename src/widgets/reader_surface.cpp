@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QVBoxLayout>
 
 namespace lumavo {
@@ -12,6 +13,9 @@ namespace lumavo {
 namespace {
 
 const char* const kStylerName = "readerTextStyler";
+// On widgets whose font the surface set: that font, to tell it from one the widget set itself later.
+const char* const kSurfaceFont = "readerSurfaceFont";
+const char* const kWatched = "readerSurfaceWatched";
 
 // Keeps one widget's text style in effect: applies it when the widget is polished (first shown), moved
 // to another parent, or told that the reader settings changed.
@@ -55,6 +59,8 @@ ReaderSurface::ReaderSurface(QWidget* child, QWidget* parent) : QWidget(parent),
         layout->addWidget(child);
     connect(&ReaderSettings::instance(), &ReaderSettings::changed, this, [this] { apply(true); });
     apply(false);
+    if (child)
+        adopt(child);
 }
 
 ReaderSurface* ReaderSurface::of(const QWidget* w) {
@@ -70,9 +76,12 @@ double ReaderSurface::scaleFor(const QWidget* w) {
 }
 
 QFont ReaderSurface::fontFor(const QWidget* w, const TextStyle& style) {
-    // A default-constructed font resolves nothing, so what is not set here (the family above all) is
-    // inherited from the widget's parents: the surface's reader family, or the theme's.
-    QFont f;
+    const ReaderSurface* surface = of(w);
+    QFont f = QApplication::font();
+    if (surface && surface->m_family)
+        f.setFamilies({*surface->m_family});
+    if (surface && !style.fontSize)
+        f = withPixelSize(f, basePixelSize(QApplication::font()) * surface->m_scale);
     if (style.fontSize)
         f = withPixelSize(f, *style.fontSize * scaleFor(w));
     if (style.weight)
@@ -105,15 +114,8 @@ void ReaderSurface::apply(bool notify) {
     m_scale = scale;
     m_family = family;
 
-    // Texts that keep the inherited font follow through Qt's font inheritance. Without a family and at
-    // scale 1 the surface resolves nothing, so the theme's font applies again.
-    QFont f;
-    if (m_family)
-        f.setFamilies({*m_family});
-    if (m_scale != 1.0)
-        f = withPixelSize(f, basePixelSize(QApplication::font()) * m_scale);
-    setFont(f);
-
+    if (m_child)
+        adopt(m_child);
     if (!notify)
         return;
     QEvent changed(settingsChangedEvent());
@@ -125,6 +127,41 @@ void ReaderSurface::apply(bool notify) {
         if (w)
             QCoreApplication::sendEvent(w, &changed);
     emit restyled();
+}
+
+void ReaderSurface::adopt(QWidget* w) {
+    QList<QWidget*> all = w->findChildren<QWidget*>();
+    all.prepend(w);
+    for (QWidget* x : std::as_const(all)) {
+        if (!x->property(kWatched).toBool()) {
+            x->setProperty(kWatched, true);
+            x->installEventFilter(this);
+        }
+        stylePlain(x);
+    }
+}
+
+void ReaderSurface::stylePlain(QWidget* w) {
+    if (w->testAttribute(Qt::WA_SetFont)) {
+        const QVariant mine = w->property(kSurfaceFont);
+        // A font the widget set itself is its own business.
+        if (!mine.isValid() || mine.value<QFont>() != w->font())
+            return;
+    }
+    const QFont f = fontFor(w, {});
+    w->setProperty(kSurfaceFont, f);
+    if (w->font() != f)
+        w->setFont(f);
+}
+
+bool ReaderSurface::eventFilter(QObject* watched, QEvent* e) {
+    // A child polished inside the surface (one added after the page was built included).
+    if (e->type() == QEvent::ChildPolished) {
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child->isWidgetType() && of(static_cast<QWidget*>(child)) == this)
+            adopt(static_cast<QWidget*>(child));
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace lumavo

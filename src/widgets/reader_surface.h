@@ -16,16 +16,16 @@ namespace lumavo {
 //
 //     stack->push(new ReaderSurface(new SectionDetailScreen(...)));
 //
-// How texts inside take part:
-// - Texts that keep the inherited font get the scaled size and the reader family through Qt's font
-//   inheritance (the surface sets its own font).
+// How texts inside take part (the app's style sheet turns off Qt's own font inheritance, so every font
+// here is set explicitly):
+// - Widgets without a font of their own (a plain QLabel) get the app's base font at the reader's size and
+//   family from the surface, now and when they are first polished inside it.
 // - A widget with a size of its own: ReaderSurface::setTextStyle(label, style) gives it
 //   fontFor(label, style) now, when it is first shown or moved, and after every change.
 // - Widgets that style themselves (StyledText, the note tiles) call fontFor() when they restyle, and
 //   restyle when they receive settingsChangedEvent(), which the surface sends to every widget inside it
 //   after a change.
-// Fonts from fontFor() leave the family unset, so the reader font (or, for "system", the theme's) applies;
-// a family set on purpose ("Times New Roman", the icon font) stays.
+// Any other widget that sets a font of its own (an icon, a "Times New Roman" run) is left alone.
 class ReaderSurface : public QWidget {
     Q_OBJECT
 public:
@@ -41,8 +41,8 @@ public:
     static ReaderSurface* of(const QWidget* w);
     // The text scale for texts inside `w`: its surface's, 1 outside any surface.
     static double scaleFor(const QWidget* w);
-    // The style as a font for a text inside `w`: size × scale (fractions kept), weight, letter spacing;
-    // no family of its own.
+    // The style as a font for a text inside `w`: the reader family (the app's outside a surface or for
+    // "system"), size × scale (fractions kept), weight and letter spacing.
     static QFont fontFor(const QWidget* w, const TextStyle& style);
     // Gives `w` fontFor(w, style), and again whenever it could change (see above).
     static void setTextStyle(QWidget* w, const TextStyle& style);
@@ -54,8 +54,14 @@ signals:
     // After a change has been applied to everything inside.
     void restyled();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void apply(bool notify);
+    // Watches `w` and everything inside it for new children, and gives the plain texts the reader font.
+    void adopt(QWidget* w);
+    void stylePlain(QWidget* w);
 
     QPointer<QWidget> m_child;
     double m_scale = 1.0;

@@ -1,4 +1,5 @@
 #include "services/reader_settings.h"
+#include "support/screenshots.h"
 #include "support/test_platform.h"
 #include "ui/fonts.h"
 #include "ui/growing_text_field.h"
@@ -73,7 +74,9 @@ struct Page {
 class TestReaderSurface : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Fonts::install(); }
+    // The app's look: its palette, font and style sheet, under which Qt handles font inheritance differently.
+    void initTestCase() { m_look = test::useAppLook(false); }
+    void cleanupTestCase() { m_look.reset(); }
 
     void scaleRestylesEveryTextInPlace() {
         test::TestPlatform p;
@@ -105,6 +108,18 @@ private slots:
         test::runTask(ReaderSettings::instance().setScaleIndex(1));
         QVERIFY(qAbs(pixels(page.ownSize) - 14) < 0.05);
         QVERIFY(qAbs(pixels(page.inherited) - base) < 0.1);
+    }
+
+    // A page made while a reader font is already chosen starts in it.
+    void startsInTheChosenFont() {
+        test::TestPlatform p;
+        test::runTask(ReaderSettings::instance().setFont(u"kai"_s));
+        test::runTask(ReaderSettings::instance().setScaleIndex(3));
+        Page page;
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{page.inherited, page.ownSize, page.styled, page.tile->field()})
+            QCOMPARE(w->font().family(), u"KaiTi"_s);
+        QVERIFY(qAbs(pixels(page.styled) - 14.5 * 1.3) < 0.05);
     }
 
     void readerFontComesAndGoes() {
@@ -157,6 +172,9 @@ private slots:
         QCOMPARE(ReaderSurface::scaleFor(&loose), 1.0);
         QVERIFY(qAbs(pixels(&loose) - 16) < 0.05);
     }
+
+private:
+    std::unique_ptr<ThemeController> m_look;
 };
 
 QTEST_MAIN(TestReaderSurface)
