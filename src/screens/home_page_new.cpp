@@ -34,6 +34,8 @@ namespace lumavo {
 namespace {
 
 constexpr QRgb kLightBackground = 0xFFFDF8F3;
+// Every card's shadow reaches this far, so texts between the cards are inset by as much to line up.
+constexpr int kShadowBlur = 6;
 
 const char16_t* const kSayings[7] = {
     u"不是与别人赛跑，是与自己里面的呼召对齐。",
@@ -99,7 +101,7 @@ GradientCard* makeCard(QRgb from, QRgb to, const char* name) {
     card->setObjectName(QLatin1String(name));
     card->setGradient(QColor::fromRgba(from), QColor::fromRgba(to));
     card->setRadius(16);
-    card->setShadow({withAlpha(QColor::fromRgba(to), 0.3), QPointF(0, 3), 8});
+    card->setShadow({withAlpha(QColor::fromRgba(to), 0.3), QPointF(0, 2), kShadowBlur});
     return card;
 }
 
@@ -333,6 +335,7 @@ void HomePageNew::_buildBody(const Json& index) {
     m_column->addSpacing(20);
 
     auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(kShadowBlur, 0, kShadowBlur, 0);
     m_heading = makeLabel(QStringLiteral("二十四程旅程"), 18, true, {}, "stagesHeading");
     m_count = makeLabel(QStringLiteral("共") + QString::number(m_stageCount) + QStringLiteral("程"), 13,
                         false, {}, "stageCount");
@@ -344,6 +347,7 @@ void HomePageNew::_buildBody(const Json& index) {
     m_tagline =
         makeLabel(QStringLiteral("从呼召根源到传承守护，一条灵命长河"), 13, false, {}, "stagesTagline");
     m_tagline->setWordWrap(true);
+    m_tagline->setContentsMargins(kShadowBlur, 0, kShadowBlur, 0);
     m_column->addWidget(m_tagline);
     m_column->addSpacing(16);
 
@@ -518,7 +522,7 @@ GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
     card->setObjectName(QStringLiteral("stageCard_%1").arg(k));
     card->setGradient(first, second);
     card->setRadius(14);
-    card->setShadow({withAlpha(second, 0.3), QPointF(0, 2), 5});
+    card->setShadow({withAlpha(second, 0.3), QPointF(0, 2), kShadowBlur});
     card->setClickable(true);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 6, 8, 6);

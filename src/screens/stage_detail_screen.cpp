@@ -30,6 +30,8 @@ namespace lumavo {
 namespace {
 
 constexpr int kPadding = 16;
+// Every card keeps this much room for a shadow, so their edges line up down the page.
+constexpr int kShadowBlur = 6;
 
 QColor withAlpha(QColor c, qreal a) {
     c.setAlphaF(float(a));
@@ -291,7 +293,7 @@ QWidget* StageDetailScreenNew::_buildHeaderCard() {
     card->setObjectName(QStringLiteral("stageHeaderCard"));
     card->setGradient(QColor::fromRgba(0xFFD4A574), QColor::fromRgba(0xFFC9A96E));
     card->setRadius(16);
-    card->setShadow({withAlpha(QColor::fromRgba(0xFFC9A96E), 0.3), QPointF(0, 3), 8});
+    card->setShadow({withAlpha(QColor::fromRgba(0xFFC9A96E), 0.3), QPointF(0, 2), kShadowBlur});
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(8);
@@ -383,7 +385,7 @@ QWidget* StageDetailScreenNew::_buildStayCard(const Json& stopover) {
     card->setObjectName(QStringLiteral("stayCard"));
     card->setGradient(QColor::fromRgba(0xFF6B8E6B), QColor::fromRgba(0xFF4A6B4A));
     card->setRadius(16);
-    card->setShadow({withAlpha(QColor::fromRgba(0xFF4A6B4A), 0.3), QPointF(0, 3), 8});
+    card->setShadow({withAlpha(QColor::fromRgba(0xFF4A6B4A), 0.3), QPointF(0, 2), kShadowBlur});
     card->setClickable(true);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 14);
@@ -440,7 +442,9 @@ void StageDetailScreenNew::_restyle() {
     pal.setColor(QPalette::Window, skin.background);
     setPalette(pal);
 
+    const Shadow soft{QColor(0, 0, 0, skin.dark ? 70 : 10), QPointF(0, 2), kShadowBlur};
     for (InfoCard& info : m_infoCards) {
+        info.card->setShadow(soft);
         info.card->setColor(info.tint.isValid() ? _cardBg(skin, info.tint) : skin.card);
         const qreal opacity = info.tint.isValid() ? 0.5 : 0.3;
         info.card->setBorder(skin.dark ? skin.onCardBorder(info.border) : withAlpha(info.border, opacity), 1);
@@ -448,6 +452,7 @@ void StageDetailScreenNew::_restyle() {
         info.text->setTextColor(skin.text);
     }
     if (m_notice) {
+        m_notice->setShadow(soft);
         const QColor border = QColor::fromRgba(0xFFFFD54F);
         m_notice->setColor(_cardBg(skin, QColor::fromRgba(0xFFFFF8E1)));
         m_notice->setBorder(skin.dark ? skin.onCardBorder(border) : withAlpha(border, 0.5), 1);
@@ -455,6 +460,9 @@ void StageDetailScreenNew::_restyle() {
     }
     for (StageSectionCard* card : std::as_const(m_sectionCards))
         card->setSkin(skin);
+    // Section cards on a dark skin have no shadow: the grid keeps its room instead.
+    if (m_grid)
+        m_grid->setContentsMargins(skin.dark ? kShadowBlur : 0, 0, skin.dark ? kShadowBlur : 0, 0);
 }
 
 void StageDetailScreenNew::_applyShape() {
