@@ -51,12 +51,16 @@ void LineHeightLabel::setText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
-    updateGeometry();
-    update();
+    invalidate();
 }
 
 void LineHeightLabel::setLineHeight(qreal multiple) {
     m_lineHeight = multiple;
+    invalidate();
+}
+
+void LineHeightLabel::invalidate() {
+    m_cachedWidth = -1;
     updateGeometry();
     update();
 }
@@ -73,8 +77,12 @@ qreal LineHeightLabel::lineHeightPx() const {
 int LineHeightLabel::heightForWidth(int width) const {
     if (m_text.isEmpty())
         return 0;
-    QTextLayout layout(prepared(m_text), font());
-    return int(std::ceil(layOut(layout, width, lineHeightPx(), [](QTextLine&) {})));
+    if (width != m_cachedWidth) {
+        QTextLayout layout(prepared(m_text), font());
+        m_cachedHeight = int(std::ceil(layOut(layout, width, lineHeightPx(), [](QTextLine&) {})));
+        m_cachedWidth = width;
+    }
+    return m_cachedHeight;
 }
 
 QSize LineHeightLabel::sizeHint() const {
@@ -98,10 +106,8 @@ void LineHeightLabel::paintEvent(QPaintEvent*) {
 }
 
 void LineHeightLabel::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::FontChange) {
-        updateGeometry();
-        update();
-    }
+    if (e->type() == QEvent::FontChange)
+        invalidate();
     QWidget::changeEvent(e);
 }
 

@@ -34,8 +34,12 @@ protected:
 
 private:
     qreal lineHeightPx() const;
+    void invalidate();
 
     QString m_text;
+    // Layouts ask for the height at the same width many times; laying the text out is the costly part.
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
     qreal m_lineHeight = 0;
     QColor m_color = Qt::black;
 };

@@ -291,52 +291,96 @@ QCoro::Task<void> AnswerTile::_clearAll() {
 }
 
 void AnswerTile::buildVersionCards() {
-    // Old cards go later: this may run inside the click of one of their delete buttons.
-    for (Card* card : std::as_const(m_cards)) {
-        card->setObjectName(QString());
-        card->hide();
-        m_cardsLayout->removeWidget(card);
-        card->deleteLater();
-    }
-    m_cards.clear();
-    m_count->setText(QStringLiteral("已保存 ") + QString::number(m_versions.size()) + QStringLiteral(" 版"));
+    // Versions never change, so a card already shown for one is kept; only new versions get a card.
+    QMultiHash<QString, Card*> shown;
+    for (Card* card : std::as_const(m_cards))
+        shown.insert(card->property("versionKey").toString(), card);
+    QList<Card*> cards;
     for (qsizetype i = m_versions.size() - 1; i >= 0; --i) {
         const RecordVersion& v = m_versions[i];
-        const int shown = int(m_cards.size());
-        auto* card = new Card(m_list);
-        card->setObjectName(QStringLiteral("answerVersion_%1").arg(shown));
-        card->setProperty("versionId", v.id);
-        card->setShadow(Shadow{});
-        card->setRadius(10);
-        auto* layout = new QVBoxLayout(card);
-        layout->setContentsMargins(10, 10, 10, 10);
-        layout->setSpacing(4);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(4);
-        auto* time = new QLabel(_fmt(v.createdAt), card);
-        time->setObjectName(QStringLiteral("answerVersionTime"));
-        time->setTextFormat(Qt::PlainText);
-        row->addWidget(time, 1);
-        auto* del = new QToolButton(card);
-        del->setObjectName(QStringLiteral("answerVersionDelete"));
-        del->setToolTip(QStringLiteral("删除这一版"));
-        del->setCursor(Qt::PointingHandCursor);
-        del->setIconSize(QSize(16, 16));
-        del->setAutoRaise(true);
-        row->addWidget(del, 0);
-        layout->addLayout(row);
-        auto* body = new LineHeightLabel(v.text, card);
-        body->setObjectName(QStringLiteral("answerVersionText"));
-        body->setLineHeight(1.6);
-        layout->addWidget(body);
-        const QString id = v.id;
-        connect(del, &QToolButton::clicked, this,
-                [this, id] { detach(_deleteOne(id), "deleting an answer"); });
-        m_cardsLayout->addWidget(card);
-        card->show();
-        m_cards.append(card);
+        const QString key = v.id + QChar(0x1F) + v.createdAt + QChar(0x1F) + v.text;
+        const auto it = shown.find(key);
+        if (it != shown.end()) {
+            cards.append(it.value());
+            shown.erase(it);
+        } else {
+            cards.append(makeCard(v, key));
+        }
     }
-    restyle();
+    // Cards of removed versions go later: this may run inside the click of their delete button.
+    for (Card* gone : std::as_const(shown)) {
+        gone->setObjectName(QString());
+        gone->hide();
+        m_cardsLayout->removeWidget(gone);
+        gone->deleteLater();
+    }
+    for (Card* card : std::as_const(cards))
+        m_cardsLayout->removeWidget(card);
+    for (int i = 0; i < cards.size(); ++i) {
+        cards[i]->setObjectName(QStringLiteral("answerVersion_%1").arg(i));
+        m_cardsLayout->addWidget(cards[i]);
+        cards[i]->show();
+    }
+    m_cards = cards;
+    m_count->setText(QStringLiteral("已保存 ") + QString::number(m_versions.size()) + QStringLiteral(" 版"));
+}
+
+Card* AnswerTile::makeCard(const RecordVersion& v, const QString& key) {
+    auto* card = new Card(m_list);
+    card->setProperty("versionId", v.id);
+    card->setProperty("versionKey", key);
+    card->setShadow(Shadow{});
+    card->setRadius(10);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    auto* time = new QLabel(_fmt(v.createdAt), card);
+    time->setObjectName(QStringLiteral("answerVersionTime"));
+    time->setTextFormat(Qt::PlainText);
+    row->addWidget(time, 1);
+    auto* del = new QToolButton(card);
+    del->setObjectName(QStringLiteral("answerVersionDelete"));
+    del->setToolTip(QStringLiteral("删除这一版"));
+    del->setCursor(Qt::PointingHandCursor);
+    del->setIconSize(QSize(16, 16));
+    del->setAutoRaise(true);
+    row->addWidget(del, 0);
+    layout->addLayout(row);
+    auto* body = new LineHeightLabel(v.text, card);
+    body->setObjectName(QStringLiteral("answerVersionText"));
+    body->setLineHeight(1.6);
+    layout->addWidget(body);
+    const QString id = v.id;
+    connect(del, &QToolButton::clicked, this, [this, id] { detach(_deleteOne(id), "deleting an answer"); });
+    styleCard(card);
+    return card;
+}
+
+void AnswerTile::styleCard(Card* card) const {
+    card->setColor(m_skin.dark ? QColor(0xFF333333) : QColor(Qt::white));
+    card->setBorder(m_skin.border, 1);
+    if (auto* time = card->findChild<QLabel*>(QStringLiteral("answerVersionTime"))) {
+        time->setFont(partFont(11.5));
+        setTextColor(time, m_skin.muted);
+    }
+    if (auto* del = card->findChild<QToolButton*>(QStringLiteral("answerVersionDelete")))
+        del->setIcon(Icons::icon(u"delete_outline", m_skin.muted));
+    if (auto* body = card->findChild<LineHeightLabel*>(QStringLiteral("answerVersionText"))) {
+        body->setFont(partFont(13));
+        body->setTextColor(m_skin.text);
+    }
+}
+
+QFont AnswerTile::partFont(qreal px, std::optional<QFont::Weight> weight) const {
+    QFont f = font();
+    if (const std::optional<QString> family = ReaderSettings::effectiveFontFamily())
+        f.setFamilies({*family});
+    f = withPixelSize(f, px * ReaderSettings::instance().scale());
+    if (weight)
+        f.setWeight(*weight);
+    return f;
 }
 
 void AnswerTile::refreshVisibility() {
@@ -347,22 +391,10 @@ void AnswerTile::refreshVisibility() {
 }
 
 void AnswerTile::restyle() {
-    const ReaderSettings& settings = ReaderSettings::instance();
-    const double scale = settings.scale();
-    const std::optional<QString> family = ReaderSettings::effectiveFontFamily();
-    auto fontOf = [&](qreal px, std::optional<QFont::Weight> weight = std::nullopt) {
-        QFont f = font();
-        if (family)
-            f.setFamilies({*family});
-        f = withPixelSize(f, px * scale);
-        if (weight)
-            f.setWeight(*weight);
-        return f;
-    };
     const bool dark = m_skin.dark;
     const QColor badge = badgeColor();
 
-    m_badge->setFont(fontOf(12, QFont::Bold));
+    m_badge->setFont(partFont(12, QFont::Bold));
     m_badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:6px;padding:2px 8px;}")
                                .arg(css(withAlpha(m_accent, dark ? 0.28 : 0.15)), css(badge)));
 
@@ -370,20 +402,20 @@ void AnswerTile::restyle() {
     const QColor tagFill = dark ? blend(QColor(0xFFF3EEFA), 0.14, m_skin.card) : QColor(0xFFF3EEFA);
     m_tag->setStyleSheet(QStringLiteral("#answerTag{background:%1;border:1px solid %2;border-radius:6px;}")
                              .arg(css(tagFill), css(withAlpha(m_accent, 0.35))));
-    m_tagText->setFont(fontOf(12.5, QFont::Bold));
+    m_tagText->setFont(partFont(12.5, QFont::Bold));
     setTextColor(m_tagText, tagInk);
 
-    m_prompt->setFont(fontOf(13.5, QFont::Medium));
+    m_prompt->setFont(partFont(13.5, QFont::Medium));
     m_prompt->setTextColor(m_skin.text);
 
-    m_field->setFont(fontOf(14));
-    m_field->setHintFont(fontOf(12));
+    m_field->setFont(partFont(14));
+    m_field->setHintFont(partFont(12));
     m_field->setFill(dark ? QColor(0xFF3A3A3A) : QColor(Qt::white));
     m_field->setOutline(withAlpha(m_accent, 0.30), 10);
     m_field->setTextColor(dark ? QColor(0xFFE9E2D6) : QColor(0xFF1F1A16));
 
     const int radius = qRound(ThemeController::current().raisedButton.radius);
-    m_saveButton->setFont(fontOf(12.5));
+    m_saveButton->setFont(partFont(12.5));
     m_saveButton->setIcon(Icons::icon(u"save", Qt::white));
     m_saveButton->setStyleSheet(
         QStringLiteral(
@@ -391,7 +423,7 @@ void AnswerTile::restyle() {
             "padding:6px 12px;}QPushButton:hover{background:%2;}QPushButton:pressed{background:%3;}")
             .arg(css(badge), css(badge.lighter(108)), css(badge.darker(112)))
             .arg(radius));
-    m_eraseButton->setFont(fontOf(12.5));
+    m_eraseButton->setFont(partFont(12.5));
     m_eraseButton->setStyleSheet(
         QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:%3px;"
                        "padding:6px 8px;}QPushButton:hover{background:%2;}")
@@ -399,25 +431,11 @@ void AnswerTile::restyle() {
             .arg(radius));
 
     m_ring->setColor(badge);
-    m_count->setFont(fontOf(12));
+    m_count->setFont(partFont(12));
     setTextColor(m_count, badge);
 
-    for (Card* card : std::as_const(m_cards)) {
-        card->setColor(dark ? QColor(0xFF333333) : QColor(Qt::white));
-        card->setBorder(m_skin.border, 1);
-        if (auto* time = card->findChild<QLabel*>(QStringLiteral("answerVersionTime"))) {
-            time->setFont(fontOf(11.5));
-            setTextColor(time, m_skin.muted);
-        }
-        if (auto* del = card->findChild<QToolButton*>(QStringLiteral("answerVersionDelete"))) {
-            del->setIcon(Icons::icon(u"delete_outline", m_skin.muted));
-            del->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;padding:0;}"));
-        }
-        if (auto* body = card->findChild<LineHeightLabel*>(QStringLiteral("answerVersionText"))) {
-            body->setFont(fontOf(13));
-            body->setTextColor(m_skin.text);
-        }
-    }
+    for (Card* card : std::as_const(m_cards))
+        styleCard(card);
     update();
 }
 

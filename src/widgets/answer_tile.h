@@ -4,10 +4,12 @@
 #include "services/reader_skin.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QHBoxLayout;
@@ -94,6 +96,10 @@ private:
     QCoro::Task<void> _clearAll();
 
     void buildVersionCards();
+    Card* makeCard(const RecordVersion& version, const QString& key);
+    void styleCard(Card* card) const;
+    // A text of the tile at `px` times the reader's text size, in the reader's font.
+    QFont partFont(qreal px, std::optional<QFont::Weight> weight = std::nullopt) const;
     void restyle();
     void refreshVisibility();
     bool alive() const { return bool(m_alive); }
