@@ -294,6 +294,13 @@ private slots:
         QCOMPARE(*f.stored(3, 1), u"第三行存过！"_s);
     }
 
+    void brokenPasteIsRepaired() {
+        Fixture f;
+        f.make(weekPlan());
+        f.table->cellField(1, 2)->insertPlainText(u"周"_s + QChar(0xDC00) + u"一"_s);
+        QCOMPARE(*f.stored(1, 2), u"周\uFFFD一"_s);
+    }
+
     void goneWhileTyping() {
         Fixture f;
         f.make(weekPlan());

@@ -463,6 +463,30 @@ private slots:
         QCOMPARE(f.p.prefs().contains(f.key()), !erased);
     }
 
+    void longTagStaysOnOneLine() {
+        Fixture f(false);
+        auto* tile = static_cast<WellQuestionTile*>(f.tile.data());
+        WellQuestionTile::Fields fields = tile->fields();
+        fields.tag = u"一个很长很长很长很长很长很长很长很长很长很长很长很长的标签"_s;
+        tile->setFields(fields);
+        f.window->resize(300, 760);
+        QCoreApplication::processEvents();
+        auto* tag = f.tile->findChild<ElidedLabel*>(u"answerTagText"_s);
+        QCOMPARE(tag->shownLines(tag->width()).size(), 1);
+        QVERIFY(tag->isElided());
+        QVERIFY(f.tile->findChild<QWidget*>(u"answerTag"_s)->geometry().right() <= f.tile->width());
+    }
+
+    void brokenPastedTextIsRepaired() {
+        Fixture f(true);
+        // A lone surrogate, as a bad paste can leave: saved with a replacement character, not lost.
+        f.field()->setText(u"计划"_s + QChar(0xD800) + u"好"_s);
+        f.save();
+        f.settle();
+        QCOMPARE(f.snack(), u"已保存这一版（仅存本机）"_s);
+        QCOMPARE(QString::fromStdString(f.stored()[0]["text"].get<std::string>()), u"计划\uFFFD好"_s);
+    }
+
     void makerRebuildKeepsState() {
         Fixture f(false);
         auto* tile = static_cast<WellQuestionTile*>(f.tile.data());
