@@ -56,12 +56,6 @@ std::optional<QString> StageSections::nonEmptyText(const Json& obj, const char* 
     return s;
 }
 
-QString StageSections::filePath(const QString& stageId) {
-    QString nn = stageId;
-    nn.remove(QStringLiteral("stage_"));
-    return QStringLiteral("assets/data/stage_") + nn.rightJustified(2, u'0') + QStringLiteral(".json");
-}
-
 bool StageSections::isStopover(const Json& section) {
     const QString id = textOr(section, "id");
     return id == QStringLiteral("zhu") || id.contains(kZhu) || textOr(section, "title").contains(kZhu);

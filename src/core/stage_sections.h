@@ -22,9 +22,6 @@ struct StageSections {
     // course index. Anything malformed counts as absent; never throws.
     static StageSections arrange(const Json& stageFile, const Json& stageEntry);
 
-    // "assets/data/stage_" + the id without any "stage_", padded to two characters with "0", + ".json".
-    static QString filePath(const QString& stageId);
-
     // The member as text: a string as is, a number or bool as written; none when missing, null or a list.
     static std::optional<QString> text(const Json& obj, const char* key);
     // The member when it is a string that is not empty.

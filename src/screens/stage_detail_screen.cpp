@@ -1,7 +1,9 @@
 #include "screens/stage_detail_screen.h"
 
 #include "core/async.h"
+#include "core/stage_file_path.h"
 #include "core/text_util.h"
+#include "screens/section_detail_screen.h"
 #include "services/access_service.h"
 #include "services/reader_settings.h"
 #include "ui/app_bar.h"
@@ -10,7 +12,6 @@
 #include "ui/icons.h"
 #include "ui/line_height_label.h"
 #include "ui/navigation_stack.h"
-#include "ui/placeholder_page.h"
 #include "ui/theme_controller.h"
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/reader_surface.h"
@@ -153,7 +154,7 @@ QCoro::Task<void> StageDetailScreenNew::_loadStageData() {
     QPointer<StageDetailScreenNew> self(this);
     ContentService::Object data;
     try {
-        data = co_await ContentService::loadJsonAsset(StageSections::filePath(m_stageId));
+        data = co_await ContentService::loadJsonAsset(StageFilePath::of(m_stageId));
     } catch (...) {
         data.reset();
     }
@@ -187,9 +188,7 @@ QCoro::Task<void> StageDetailScreenNew::_loadReadIds() {
 
 QWidget* StageDetailScreenNew::_makeReader(const QString& sectionId, const QString& title,
                                            const Json& section) {
-    Q_UNUSED(sectionId);
-    Q_UNUSED(section);
-    return new PlaceholderPage(title);
+    return new SectionDetailScreen(m_stageId, sectionId, title, section);
 }
 
 QCoro::Task<void> StageDetailScreenNew::_openReader(QString sectionId, QString title, Json section,

@@ -282,7 +282,13 @@ void TestHomePage::homeRefreshReloadsTheBanner() {
     QCOMPARE(s.text("bannerStage"), QStringLiteral("第 4 程"));
     QCOMPARE(s.text("bannerStreak"), QStringLiteral("连续 2 天"));
     QCOMPARE(s.text("bannerVerse"), HomePageNew::sayingOfTheDay(p.clock.now()));
-    QCOMPARE(s.page->stageCards().size(), 24); // the grid stays as it was
+    // The index is not read again: a changed one shows only on a new page.
+    Json smaller = Json::object({{"stages", Json::array({Json::object({{"title", "一"}})})}});
+    useIndex(smaller);
+    homeRefresh().bump();
+    QTRY_COMPARE(shown.count(), 2);
+    QCOMPARE(s.page->stageCards().size(), 24);
+    QCOMPARE(HomePageNew().stageCards().size(), 1);
 }
 
 void TestHomePage::tappingAStageOpensItsPage() {

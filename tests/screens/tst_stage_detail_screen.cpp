@@ -1,5 +1,7 @@
+#include "core/stage_file_path.h"
 #include "core/stage_sections.h"
 #include "platform/platform.h"
+#include "screens/section_detail_screen.h"
 #include "screens/stage_detail_screen.h"
 #include "services/access_service.h"
 #include "services/content_service.h"
@@ -7,11 +9,12 @@
 #include "support/test_platform.h"
 #include "ui/app_bar.h"
 #include "ui/aspect_grid_layout.h"
+#include "ui/bottom_sheet.h"
 #include "ui/fonts.h"
 #include "ui/gradient_card.h"
 #include "ui/navigation_stack.h"
-#include "ui/placeholder_page.h"
 #include "ui/theme_controller.h"
+#include "widgets/reader_settings_sheet.h"
 #include "widgets/stage_section_card.h"
 
 #include <QLabel>
@@ -43,7 +46,7 @@ Json fileOf(const std::vector<Json>& sections) {
 
 // Serves a made-up stage file at its packaged path (the loader caches by path).
 void useStageFile(const QString& stageId, const Json& file) {
-    Platform::state<ContentService::Cache>()._jsonCache.insert(StageSections::filePath(stageId),
+    Platform::state<ContentService::Cache>()._jsonCache.insert(StageFilePath::of(stageId),
                                                                std::make_shared<const Json>(file));
 }
 
@@ -124,6 +127,8 @@ private slots:
     void missingStageFile();
     void sectionWithoutIdAndEmptyTheme();
     void darkThemeRestylesInPlace();
+    void readHistoryIsPulledOnOpenAndAfterTheReader();
+    void readerSettingsButtonOpensTheSheet();
     void darkSkinBeforeTheFirstShow();
 };
 
@@ -310,7 +315,7 @@ void TestStageDetailScreen::filePaths_data() {
 void TestStageDetailScreen::filePaths() {
     QFETCH(QString, stageId);
     QFETCH(QString, path);
-    QCOMPARE(StageSections::filePath(stageId), path);
+    QCOMPARE(StageFilePath::of(stageId), path);
 }
 
 void TestStageDetailScreen::gridShape_data() {
@@ -402,9 +407,11 @@ void TestStageDetailScreen::closingTheReaderReloadsReadMarks() {
     StageSectionCard* card = s.page->sectionCards()[1];
     QVERIFY(!card->isRead());
     QTest::mouseClick(card, Qt::LeftButton);
-    auto* reader = qobject_cast<PlaceholderPage*>(s.stack.top());
+    auto* reader = qobject_cast<SectionDetailScreen*>(s.stack.top());
     QVERIFY(reader);
-    QCOMPARE(reader->standsFor(), QStringLiteral("2.2里 旷野里的吗哪"));
+    QCOMPARE(reader->title(), QStringLiteral("2.2里 旷野里的吗哪"));
+    QCOMPARE(reader->sectionId(), QStringLiteral("2.2"));
+    QCOMPARE(reader->stageId(), QStringLiteral("stage_02"));
     runTask(AccessService::_markReadLocal("stage_02", "2.2"));
     QCoreApplication::processEvents();
     QVERIFY(!card->isRead()); // nothing reloads while the reader is open
@@ -423,12 +430,17 @@ void TestStageDetailScreen::stageFiveGetsASyntheticStopover() {
     QCOMPARE(s.page->sectionCards().size(), 3);
     QVERIFY(StageSections::text(s.page->sections().grid.back(), "content")->contains("第5程驻足｜"));
     QTest::mouseClick(s.card("stayCard"), Qt::LeftButton);
-    auto* reader = qobject_cast<PlaceholderPage*>(s.stack.top());
+    auto* reader = qobject_cast<SectionDetailScreen*>(s.stack.top());
     QVERIFY(reader);
-    QCOMPARE(reader->standsFor(), QStringLiteral("驻足·把房子盖在磐石上"));
+    QCOMPARE(reader->title(), QStringLiteral("驻足·把房子盖在磐石上"));
+    QCOMPARE(reader->sectionId(), QStringLiteral("驻足"));
+    QCOMPARE(reader->view(), SectionDetailScreen::View::Stopover);
     s.stack.pop();
     QTest::mouseClick(s.page->sectionCards().last(), Qt::LeftButton);
-    QCOMPARE(qobject_cast<PlaceholderPage*>(s.stack.top())->standsFor(), QStringLiteral("5.3里 栽在溪水旁"));
+    auto* last = qobject_cast<SectionDetailScreen*>(s.stack.top());
+    QVERIFY(last);
+    QCOMPARE(last->title(), QStringLiteral("5.3里 栽在溪水旁"));
+    QCOMPARE(last->view(), SectionDetailScreen::View::Section); // the whole section, not the stopover
 }
 
 void TestStageDetailScreen::stageOpeningWithItsStopoverHasNoHeader() {
@@ -484,7 +496,10 @@ void TestStageDetailScreen::sectionWithoutIdAndEmptyTheme() {
     QCOMPARE(third->findChild<QLabel*>("sectionChip")->text(), QStringLiteral("3里"));
     QTRY_VERIFY(third->isRead());
     QTest::mouseClick(third, Qt::LeftButton);
-    QCOMPARE(qobject_cast<PlaceholderPage*>(s.stack.top())->standsFor(), QStringLiteral("3里 无编号"));
+    auto* reader = qobject_cast<SectionDetailScreen*>(s.stack.top());
+    QVERIFY(reader);
+    QCOMPARE(reader->title(), QStringLiteral("3里 无编号"));
+    QCOMPARE(reader->sectionId(), QStringLiteral("3"));
 }
 
 void TestStageDetailScreen::darkThemeRestylesInPlace() {
@@ -533,6 +548,37 @@ void TestStageDetailScreen::darkSkinBeforeTheFirstShow() {
              ReaderSkin::night().text);
     QCOMPARE(card->findChild<QWidget*>("sectionSubtitle")->palette().color(QPalette::WindowText),
              ReaderSkin::night().textSecondary);
+}
+
+void TestStageDetailScreen::readHistoryIsPulledOnOpenAndAfterTheReader() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    svc.on("POST", "/api/v1/auth/device-login", FakeReply::json(200, R"({"token":"t.o.k"})"));
+    svc.on("GET", "/api/v1/content/read-history",
+           FakeReply::json(
+               200, R"({"items":[{"stage":"stage_02","section":"2.4","read_at":"2026-03-01T08:00:00"}]})"));
+    Shown s("stage_02", entryOf("stage_02"));
+    QTRY_COMPARE(svc.count("/api/v1/content/read-history"), 1);
+    QTRY_VERIFY(runTask(AccessService::_wasReadEver("stage_02", "2.4")));
+    StageSectionCard* card = s.page->sectionCards()[3];
+    QTest::mouseClick(s.page->sectionCards()[0], Qt::LeftButton);
+    QVERIFY(qobject_cast<SectionDetailScreen*>(s.stack.top()));
+    p.clock.advance(61000);
+    s.stack.pop();
+    // The merged history shows once the read marks are loaded again; the minute is up, so it pulls again.
+    QTRY_VERIFY(card->isRead());
+    QTRY_COMPARE(svc.count("/api/v1/content/read-history"), 2);
+}
+
+void TestStageDetailScreen::readerSettingsButtonOpensTheSheet() {
+    TestPlatform p;
+    Shown s("stage_01", entryOf("stage_01"));
+    auto* button = s.page->findChild<QToolButton*>("appBarAction_format_size");
+    QCOMPARE(button->toolTip(), QStringLiteral("阅读设置"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ReaderSettingsSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = s.stack.window()->findChild<ReaderSettingsSheet*>()));
+    QVERIFY(BottomSheet::close(sheet, -1));
 }
 
 QTEST_MAIN(TestStageDetailScreen)
