@@ -50,6 +50,12 @@ QString css(const QColor& c) {
     return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+// Qt repolishes on every call, even with the same sheet.
+void setSheet(QWidget* w, const QString& sheet) {
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+
 void setInk(QWidget* w, const QColor& color) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, color);
@@ -341,6 +347,7 @@ void InsightNoteTile::buildVersionCards() {
         del->setCursor(Qt::PointingHandCursor);
         del->setIconSize(QSize(16, 16));
         del->setAutoRaise(true);
+        del->setStyleSheet(u"QToolButton{border:none;background:transparent;padding:0;}"_s);
         row->addWidget(del, 0);
         layout->addLayout(row);
         auto* body = new StyledText(v.text, {}, card);
@@ -377,8 +384,8 @@ void InsightNoteTile::restyle() {
 
     m_badge->setText(badge());
     m_badge->setFont(fontOf(12, QFont::Bold));
-    m_badge->setStyleSheet(u"QLabel{background:%1;color:%2;border-radius:6px;padding:2px 8px;}"_s.arg(
-        css(withAlpha(accent, isDark ? 0.28 : 0.15)), css(ink)));
+    setSheet(m_badge, u"QLabel{background:%1;color:%2;border-radius:6px;padding:2px 8px;}"_s.arg(
+                          css(withAlpha(accent, isDark ? 0.28 : 0.15)), css(ink)));
     m_title->setFont(fontOf(13, QFont::Bold));
     setInk(m_title, text);
 
@@ -399,16 +406,16 @@ void InsightNoteTile::restyle() {
     const int radius = qRound(ThemeController::current().raisedButton.radius);
     m_save->setFont(fontOf(12.5));
     m_save->setIcon(Icons::icon(u"save", Qt::white));
-    m_save->setStyleSheet(
-        u"QPushButton{background:%1;color:#ffffff;border:none;border-radius:%4px;padding:6px 12px;}"
-        "QPushButton:hover{background:%2;}QPushButton:pressed{background:%3;}"_s
-            .arg(css(ink), css(ink.lighter(108)), css(ink.darker(112)))
-            .arg(radius));
+    setSheet(m_save,
+             u"QPushButton{background:%1;color:#ffffff;border:none;border-radius:%4px;padding:6px 12px;}"
+             "QPushButton:hover{background:%2;}QPushButton:pressed{background:%3;}"_s
+                 .arg(css(ink), css(ink.lighter(108)), css(ink.darker(112)))
+                 .arg(radius));
     m_clear->setFont(fontOf(12.5));
-    m_clear->setStyleSheet(u"QPushButton{background:transparent;color:%1;border:none;border-radius:%3px;"
-                           "padding:6px 8px;}QPushButton:hover{background:%2;}"_s
-                               .arg(css(secondary), css(withAlpha(secondary, 0.08)))
-                               .arg(radius));
+    setSheet(m_clear, u"QPushButton{background:transparent;color:%1;border:none;border-radius:%3px;"
+                      "padding:6px 8px;}QPushButton:hover{background:%2;}"_s
+                          .arg(css(secondary), css(withAlpha(secondary, 0.08)))
+                          .arg(radius));
 
     m_ring->setColor(ink);
     m_count->setFont(fontOf(12));
@@ -423,7 +430,6 @@ void InsightNoteTile::restyle() {
         }
         if (auto* del = card->findChild<QToolButton*>(u"insightVersionDelete"_s)) {
             del->setIcon(Icons::icon(u"delete_outline", muted));
-            del->setStyleSheet(u"QToolButton{border:none;background:transparent;padding:0;}"_s);
         }
         if (auto* body = card->findChild<StyledText*>(u"insightVersionText"_s)) {
             TextStyle style = sized(13);
