@@ -619,6 +619,12 @@ void HomePageNew::_applyShape() {
     m_grid->setAspectRatio(stageAspectRatio(w, h, m_stageCount));
 }
 
+void HomePageNew::showEvent(QShowEvent* e) {
+    // A page moved into the window after its first colours may have got older ones back (style sheet).
+    _restyle();
+    Page::showEvent(e);
+}
+
 bool HomePageNew::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_scroll || (m_scroll && watched == m_scroll->viewport())) &&
         event->type() == QEvent::Resize)
