@@ -51,8 +51,11 @@ SectionBlockCard::SectionBlockCard(Face face, const ReaderSkin& skin, BodyFactor
     }
     m_title->setObjectName(QStringLiteral("sectionCardTitle"));
     m_subtitle->setObjectName(QStringLiteral("sectionCardSubtitle"));
-    m_subtitle->setVisible(!m_face.subtitle.isEmpty());
     row->addLayout(texts, 1);
+    // Hidden when empty; never shown explicitly here: that would polish it before its palette is set, and
+    // the style would put the old palette back when the card moves into the page.
+    if (m_face.subtitle.isEmpty())
+        m_subtitle->hide();
     m_unfold->setObjectName(QStringLiteral("sectionCardUnfold"));
     m_unfold->setFixedSize(20, 20);
     row->addWidget(m_unfold, 0, Qt::AlignVCenter);
@@ -82,6 +85,14 @@ void SectionBlockCard::setExpanded(bool expanded) {
     }
     m_expanded = expanded;
     m_bodyHolder->setVisible(expanded);
+    if (expanded && m_body && !m_bodyMeasured) {
+        // The texts inside took the page's text size only as they were first shown, while their layouts
+        // still held the heights measured before: measure everything again, once.
+        m_bodyMeasured = true;
+        for (QWidget* w : m_body->findChildren<QWidget*>())
+            w->updateGeometry();
+        m_body->updateGeometry();
+    }
     emit expandedChanged(expanded);
 }
 

@@ -56,6 +56,7 @@ private:
     ReaderSkin m_skin;
     BodyFactory m_makeBody;
     bool m_expanded = false;
+    bool m_bodyMeasured = false;
     QWidget* m_header;
     QLabel* m_icon;
     QLabel* m_title;

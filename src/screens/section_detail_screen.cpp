@@ -25,10 +25,7 @@
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
 #include "ui/theme_controller.h"
-#if __has_include("widgets/feedback_sheet.h")
 #include "widgets/feedback_sheet.h"
-#define LUMAVO_HAS_FEEDBACK_SHEET 1
-#endif
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/reader_surface.h"
 
@@ -233,7 +230,10 @@ void SectionDetailScreen::setView(View view, QWidget* page) {
     m_content = page;
     layers->addWidget(page, 0, 0);
     m_ttsBarSlot->raise();
-    page->show();
+    // Shown with the screen; shown now only when the screen already is (a style polishes what is shown,
+    // and would put back an older palette when the screen later moves into the window).
+    if (isVisible())
+        page->show();
 }
 
 void SectionDetailScreen::showContent() {
@@ -603,9 +603,8 @@ void SectionDetailScreen::applySkin() {
 }
 
 void SectionDetailScreen::openFeedback() {
-#ifdef LUMAVO_HAS_FEEDBACK_SHEET
+    // The section id comes first; no kind is named, so the sheet starts on typo.
     detach(FeedbackSheet::show(this, m_sectionId, m_stageId), "the feedback sheet");
-#endif
 }
 
 void SectionDetailScreen::back() {

@@ -51,8 +51,9 @@ SectionHeaderBar::SectionHeaderBar(Style style, const QString& title, const QStr
     ReaderSurface::setTextStyle(m_subtitle, ReaderLook::style(12));
     whiteText(m_title, 1);
     whiteText(m_subtitle, 0.7);
-    // A stopover's header shows its title alone.
-    m_subtitle->setVisible(style == Style::Section && !subtitle.isEmpty());
+    // A stopover's header shows its title alone. (Hidden, never shown here: showing polishes it early.)
+    if (style != Style::Section || subtitle.isEmpty())
+        m_subtitle->hide();
     resize(400, expandedHeight());
 }
 
@@ -114,11 +115,15 @@ QToolButton* SectionHeaderBar::addAction(const QString& iconName, const QString&
     b->setObjectName(objectName);
     m_actions.append(b);
     placeTexts();
-    b->show();
+    if (isVisible())
+        b->show();
     return b;
 }
 
 void SectionHeaderBar::placeTexts() {
+    // Laid out once shown (showing the subtitle before that would polish it early).
+    if (!isVisible())
+        return;
     const int top = (kToolbarHeight - kButton) / 2;
     m_back->move(4, top);
     int x = width() - 4;
@@ -154,10 +159,11 @@ void SectionHeaderBar::resizeEvent(QResizeEvent* e) {
 
 bool SectionHeaderBar::event(QEvent* e) {
     // The reader's text size changes the title's height.
+    const bool handled = QWidget::event(e);
     if (e->type() == ReaderSurface::settingsChangedEvent() || e->type() == QEvent::FontChange ||
-        e->type() == QEvent::Polish)
+        e->type() == QEvent::Show)
         placeTexts();
-    return QWidget::event(e);
+    return handled;
 }
 
 void SectionHeaderBar::paintEvent(QPaintEvent*) {

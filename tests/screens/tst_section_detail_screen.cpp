@@ -17,17 +17,20 @@
 #include "support/screenshots.h"
 #include "support/test_platform.h"
 #include "ui/alert_dialog.h"
+#include "ui/bottom_sheet.h"
 #include "ui/elided_label.h"
 #include "ui/fonts.h"
 #include "ui/growing_text_field.h"
 #include "ui/navigation_stack.h"
 #include "ui/snack_bar.h"
 #include "widgets/editable_plan_table.h"
+#include "widgets/feedback_sheet.h"
 #include "widgets/insight_note_tile.h"
 #include "widgets/lamp_verse_block.h"
 #include "widgets/lamp_verse_list.h"
 #include "widgets/overflow_table_view.h"
 #include "widgets/path_challenge_tile.h"
+#include "widgets/reader_settings_sheet.h"
 #include "widgets/styled_text.h"
 #include "widgets/well_question_tile.h"
 
@@ -766,6 +769,25 @@ private slots:
         s->setReadingAloud(false);
         for (SectionBlockCard* c : s->blockCards())
             QVERIFY(!c->isExpanded());
+    }
+
+    void theHeaderButtonsOpenTheirSheets() {
+        TestPlatform p;
+        Reader r;
+        SectionDetailScreen* s = r.openPackaged(u"stage_03"_s, u"3.2"_s);
+        QTest::mouseClick(s->findChild<QToolButton*>(u"feedbackButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(r.stack->findChild<FeedbackSheet*>());
+        auto* feedback = r.stack->findChild<FeedbackSheet*>();
+        QCOMPARE(feedback->sectionId(), u"3.2"_s);
+        QCOMPARE(feedback->stageId(), u"stage_03"_s);
+        QCOMPARE(feedback->kind(), FeedbackKind(FeedbackKind::typo));
+        BottomSheet::close(feedback, -1);
+        QTRY_VERIFY(!r.stack->findChild<FeedbackSheet*>());
+
+        QTest::mouseClick(s->findChild<QToolButton*>(u"readerSettingsButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(r.stack->findChild<ReaderSettingsSheet*>());
+        BottomSheet::close(r.stack->findChild<ReaderSettingsSheet*>(), -1);
+        QTRY_VERIFY(!r.stack->findChild<ReaderSettingsSheet*>());
     }
 
     void theBackArrowClosesThePage() {

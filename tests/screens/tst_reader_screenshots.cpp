@@ -1,0 +1,140 @@
+#include "screens/section_detail_screen.h"
+
+#include "core/stage_file_path.h"
+#include "screens/section_block_card.h"
+#include "screens/section_header_bar.h"
+#include "services/content_service.h"
+#include "services/reader_settings.h"
+#include "support/screenshots.h"
+#include "support/test_platform.h"
+#include "ui/navigation_stack.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace lumavo;
+using namespace lumavo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Json packagedSection(const QString& stageId, const QString& sectionId) {
+    const auto file = ContentService::loadJsonAssetNow(StageFilePath::of(stageId));
+    for (const Json& s : file->at("sections"))
+        if (s.value("id", "") == toStd(sectionId))
+            return s;
+    qFatal("no such section");
+}
+
+void settle() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The whole page, top to bottom, as a reader scrolling through would see it (the header expanded).
+QImage wholePage(SectionDetailScreen* s) {
+    QWidget* content = s->scrollArea()->widget();
+    QImage page(content->size(), QImage::Format_ARGB32_Premultiplied);
+    page.fill(s->skin().background);
+    content->render(&page, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPainter p(&page);
+    s->headerBar()->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    return page;
+}
+
+} // namespace
+
+class TestReaderScreenshots : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void everyBlockKindInEverySkin_data() {
+        QTest::addColumn<QString>("skin");
+        QTest::addColumn<QString>("sectionId");
+        for (const ReaderSkin& skin : ReaderSkin::all())
+            for (const QString& id : {u"1.1"_s, u"1.3"_s})
+                QTest::newRow(qPrintable(skin.id + u'_' + id)) << skin.id << id;
+    }
+    void everyBlockKindInEverySkin() {
+        QFETCH(QString, skin);
+        QFETCH(QString, sectionId);
+        TestPlatform p;
+        const bool dark = skin == u"night";
+        auto look = useAppLook(dark);
+        QCoro::waitFor(ReaderSettings::instance().setSkin(*ReaderSkin::byId(skin)));
+        QCoro::waitFor(ReaderSettings::instance().setScaleIndex(4));
+        NavigationStack stack;
+        stack.resize(430, 860);
+        stack.push(new QWidget);
+        auto* s = new SectionDetailScreen(u"stage_01"_s, sectionId, sectionId + u"里 "_s,
+                                          packagedSection(u"stage_01"_s, sectionId));
+        stack.push(s);
+        stack.show();
+        settle();
+        QCOMPARE(s->skin().id, skin);
+        QVERIFY(!saveScreenshot(&stack, u"reader_%1_%2_top"_s.arg(sectionId, skin)).isEmpty());
+        for (SectionBlockCard* c : s->blockCards())
+            c->setExpanded(true);
+        settle();
+        const QString dir = QStringLiteral(LUMAVO_BINARY_DIR "/screenshots/");
+        QVERIFY(wholePage(s).save(dir + u"reader_%1_%2_open.png"_s.arg(sectionId, skin)));
+        // Scrolled: the header down to its toolbar, with the progress line.
+        s->scrollArea()->verticalScrollBar()->setValue(s->scrollArea()->verticalScrollBar()->maximum() / 3);
+        settle();
+        QVERIFY(!saveScreenshot(&stack, u"reader_%1_%2_scrolled"_s.arg(sectionId, skin)).isEmpty());
+    }
+
+    void theStopoverPage_data() {
+        QTest::addColumn<QString>("skin");
+        QTest::newRow("paper") << u"paper"_s;
+        QTest::newRow("night") << u"night"_s;
+    }
+    void theStopoverPage() {
+        QFETCH(QString, skin);
+        TestPlatform p;
+        auto look = useAppLook(skin == u"night");
+        QCoro::waitFor(ReaderSettings::instance().setSkin(*ReaderSkin::byId(skin)));
+        NavigationStack stack;
+        stack.resize(430, 860);
+        stack.push(new QWidget);
+        auto* s = new SectionDetailScreen(u"stage_01"_s, u"zhu"_s, u"驻足·回望启程"_s,
+                                          packagedSection(u"stage_01"_s, u"zhu"_s));
+        stack.push(s);
+        stack.show();
+        settle();
+        QCOMPARE(s->view(), SectionDetailScreen::View::Stopover);
+        QVERIFY(!saveScreenshot(&stack, u"reader_stopover_%1"_s.arg(skin)).isEmpty());
+        QVERIFY(wholePage(s).save(QStringLiteral(LUMAVO_BINARY_DIR "/screenshots/") +
+                                  u"reader_stopover_%1_whole.png"_s.arg(skin)));
+    }
+
+    void theParseErrorPage() {
+        TestPlatform p;
+        auto look = useAppLook(false);
+        Platform::state<SectionDetailScreen::ParserOverride>().parse =
+            [](const QString&) -> SectionParseResult {
+            throw std::runtime_error("unexpected heading at 120");
+        };
+        NavigationStack stack;
+        stack.resize(430, 860);
+        stack.push(new QWidget);
+        auto* s = new SectionDetailScreen(u"stage_01"_s, u"1.1"_s, u"1.1里 离开本地"_s,
+                                          packagedSection(u"stage_01"_s, u"1.1"_s));
+        stack.push(s);
+        stack.show();
+        settle();
+        QCOMPARE(s->view(), SectionDetailScreen::View::ParseError);
+        QVERIFY(!saveScreenshot(&stack, u"reader_parse_error"_s).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReaderScreenshots)
+#include "tst_reader_screenshots.moc"
