@@ -431,8 +431,9 @@ QWidget* HomePageNew::_buildVersionPill() {
     pill->setRadius(999);
     auto* layout = new QHBoxLayout(pill);
     layout->setContentsMargins(14, 4, 14, 4);
-    layout->addWidget(
-        makeLabel(Platform::config().versionName, 12, true, QColor::fromRgba(0xFF8B7355), "versionName"));
+    m_version =
+        makeLabel(Platform::config().versionName, 12, true, QColor::fromRgba(0xFF8B7355), "versionName");
+    layout->addWidget(m_version);
     return pill;
 }
 
@@ -603,6 +604,8 @@ void HomePageNew::_restyle() {
         setTextColor(m_heading, ink);
     if (m_count)
         setTextColor(m_count, withAlpha(ink, 0.7));
+    if (m_version) // the pale pill needs a lighter text on a dark page
+        setTextColor(m_version, QColor::fromRgba(theme.isDark() ? 0xFFD4A574 : 0xFF8B7355));
     if (m_tagline)
         setTextColor(m_tagline, theme.isDark() ? QColor(0xFFA8A29A) : QColor(0xFF8A8178));
 }

@@ -113,6 +113,7 @@ private:
     QLabel* m_heading = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_tagline = nullptr;
+    QLabel* m_version = nullptr;
     GradientCard* m_banner = nullptr;
     QLabel* m_bannerStage = nullptr;
     QLabel* m_bannerHint = nullptr;
