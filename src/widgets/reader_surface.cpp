@@ -133,8 +133,9 @@ void ReaderSurface::adopt(QWidget* w) {
     QList<QWidget*> all = w->findChildren<QWidget*>();
     all.prepend(w);
     for (QWidget* x : std::as_const(all)) {
-        if (!x->property(kWatched).toBool()) {
-            x->setProperty(kWatched, true);
+        // Marked with the surface, so a widget moved into another surface is watched by that one.
+        if (x->property(kWatched).value<QObject*>() != this) {
+            x->setProperty(kWatched, QVariant::fromValue<QObject*>(this));
             x->installEventFilter(this);
         }
         stylePlain(x);
@@ -155,8 +156,12 @@ void ReaderSurface::stylePlain(QWidget* w) {
 }
 
 bool ReaderSurface::eventFilter(QObject* watched, QEvent* e) {
-    // A child polished inside the surface (one added after the page was built included).
-    if (e->type() == QEvent::ChildPolished) {
+    // A child polished inside the surface (one added after the page was built included), or one that
+    // was polished elsewhere and moved in. A child just being made is left until it is polished.
+    const bool movedIn =
+        e->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(e)->child()->isWidgetType() &&
+        static_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())->testAttribute(Qt::WA_WState_Polished);
+    if (e->type() == QEvent::ChildPolished || movedIn) {
         QObject* child = static_cast<QChildEvent*>(e)->child();
         if (child->isWidgetType() && of(static_cast<QWidget*>(child)) == this)
             adopt(static_cast<QWidget*>(child));

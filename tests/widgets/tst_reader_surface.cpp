@@ -156,6 +156,37 @@ private slots:
         QVERIFY(qAbs(pixels(label) - 10 * 1.45) < 0.05);
     }
 
+    // A part moved from one reading page to another follows the new page's surface, and so does what is
+    // added to it there.
+    void movedIntoAnotherSurface() {
+        test::TestPlatform p;
+        test::runTask(ReaderSettings::instance().setScaleIndex(4));
+        Page first;
+        Page second;
+        auto* holder = new QWidget;
+        auto* holderLayout = new QVBoxLayout(holder);
+        auto* moved = new QLabel(u"搬过来的"_s);
+        holderLayout->addWidget(moved);
+        first.column->addWidget(holder);
+        QCoreApplication::processEvents();
+        holder->setParent(nullptr);
+        second.column->addWidget(holder);
+        holder->show();
+        QCoreApplication::processEvents();
+        auto* late = new QLabel(u"后加的"_s);
+        holderLayout->addWidget(late);
+        QCoreApplication::processEvents();
+        QCOMPARE(ReaderSurface::of(late), second.surface);
+        // The surfaces agree on the size; what counts is that the new one keeps styling them.
+        test::runTask(ReaderSettings::instance().setScaleIndex(0));
+        delete first.surface;
+        auto* later = new QLabel(u"再后加的"_s);
+        holderLayout->addWidget(later);
+        QCoreApplication::processEvents();
+        for (QLabel* l : {moved, late, later})
+            QVERIFY2(qAbs(pixels(l) - pixels(second.inherited)) < 0.05, qPrintable(l->text()));
+    }
+
     void aSkinChangeLeavesTheTextsAlone() {
         test::TestPlatform p;
         Page page;
