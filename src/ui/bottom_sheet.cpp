@@ -1,5 +1,7 @@
 #include "ui/bottom_sheet.h"
 
+#include <QScrollArea>
+
 #include "ui/theme_controller.h"
 
 #include <QEvent>
@@ -120,6 +122,17 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_content && event->type() == QEvent::LayoutRequest && isVisible())
         layoutContent();
     return Overlay::eventFilter(watched, event);
+}
+
+QScrollArea* makeSheetScrollArea(const QString& objectName, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }
 
 } // namespace lumavo

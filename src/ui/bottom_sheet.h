@@ -6,6 +6,8 @@
 
 class QScrollArea;
 
+class QScrollArea;
+
 namespace lumavo {
 
 struct BottomSheetOptions {
@@ -65,5 +67,10 @@ private:
     QWidget* m_content;
     QScrollArea* m_scroll = nullptr;
 };
+
+// The scrolling body of a sheet's content: frameless, no horizontal bar, transparent so the sheet's own
+// background shows. Transparent by palette, not by style sheet: a style sheet would stop fonts reaching
+// the texts inside.
+QScrollArea* makeSheetScrollArea(const QString& objectName, QWidget* parent);
 
 } // namespace lumavo

@@ -267,14 +267,8 @@ FeedbackSheet::FeedbackSheet(QString sectionId, QString stageId, std::optional<F
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, kHeadSpace, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("feedbackScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = makeSheetScrollArea(QStringLiteral("feedbackScroll"), this);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
     m_body = new QWidget;

@@ -277,15 +277,7 @@ ReaderSettingsSheet::ReaderSettingsSheet(QWidget* parent) : QWidget(parent) {
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, kHandleSpace, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("readerSettingsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Transparent by palette, not by style sheet: a style sheet here would stop the font reaching the
-    // texts inside.
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makeSheetScrollArea(QStringLiteral("readerSettingsScroll"), this);
     outer->addWidget(m_scroll);
 
     m_body = new QWidget;

@@ -302,7 +302,7 @@ private slots:
         TestPlatform p;
         auto& svc = p.startService();
         logIn(p);
-        svc.on("GET", kHistory, FakeReply{FakeReply::Mode(mode), status, body});
+        svc.on("GET", kHistory, FakeReply::make(FakeReply::Mode(mode), status, body));
         const QString stored = R"({"stage_3.1.2":5})";
         p.prefs().setString("read_map", stored);
         const int writes = p.memoryPrefs()->writes;

@@ -37,15 +37,24 @@ struct FakeReply {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers; // sent besides Content-Type and Content-Length
 
-    static FakeReply json(int status, const QByteArray& body) { return {Mode::Answer, status, body}; }
-    static FakeReply text(int status, const QByteArray& body) {
-        return {Mode::Answer, status, body, "text/plain; charset=utf-8"};
+    static FakeReply make(Mode mode, int status, const QByteArray& body,
+                          const QByteArray& contentType = "application/json") {
+        FakeReply r;
+        r.mode = mode;
+        r.status = status;
+        r.body = body;
+        r.contentType = contentType;
+        return r;
     }
-    static FakeReply stall() { return {Mode::Stall, 0, {}}; }
-    static FakeReply cutOff(const QByteArray& partial) { return {Mode::CutOff, 200, partial}; }
-    static FakeReply close() { return {Mode::Close, 0, {}}; }
+    static FakeReply json(int status, const QByteArray& body) { return make(Mode::Answer, status, body); }
+    static FakeReply text(int status, const QByteArray& body) {
+        return make(Mode::Answer, status, body, "text/plain; charset=utf-8");
+    }
+    static FakeReply stall() { return make(Mode::Stall, 0, {}); }
+    static FakeReply cutOff(const QByteArray& partial) { return make(Mode::CutOff, 200, partial); }
+    static FakeReply close() { return make(Mode::Close, 0, {}); }
     static FakeReply redirect(const QString& location, int status = 302) {
-        FakeReply r{Mode::Answer, status, {}};
+        FakeReply r = make(Mode::Answer, status, {});
         r.headers.append({"Location", location.toUtf8()});
         return r;
     }
