@@ -13,6 +13,11 @@ QtHttpClient::QtHttpClient(QNetworkAccessManager* manager, Clock& clock)
     : m_manager(manager), m_clock(clock) {}
 
 QCoro::Task<HttpResponse> QtHttpClient::send(HttpRequest request) {
+    struct InFlight {
+        std::shared_ptr<int> count;
+        explicit InFlight(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+        ~InFlight() { --*count; }
+    } inFlight(m_inFlight);
     HttpResponse out;
     const QUrl url(request.url, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() ||

@@ -17,7 +17,8 @@ namespace lumavo::test {
 // Installs a fresh platform for one test: memory preferences (or a temp SQLite file), memory secure store,
 // real HTTP (no proxy) on a fake clock, the packaged assets, fake clipboard, browser and launcher.
 // The service origin is empty (offline) unless the test starts the fake service with `startService()`.
-// Uninstalls on destruction, so every service starts clean in the next test.
+// Uninstalls on destruction, so every service starts clean in the next test; before that it lets calls still
+// on the wire finish (stalled ones are cut off), so no coroutine is left waiting for ever.
 class TestPlatform {
 public:
     struct Options {
