@@ -1,7 +1,7 @@
 #include "screens/block_slot.h"
 
+#include "screens/reader_card.h"
 #include "screens/reader_look.h"
-#include "ui/card_painter.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -47,8 +47,8 @@ void BlockSlot::paintEvent(QPaintEvent*) {
     const QRectF frame = box.adjusted(-kBorder, -kBorder, kBorder, kBorder);
     QPainter p(this);
     const Shadow glow{ReaderLook::withAlpha(QColor(kReadingGreen), 0.28 * m_shown), {}, 12};
-    CardPainter::paint(p, frame, Qt::transparent, kRadius + kBorder, glow,
-                       ReaderLook::withAlpha(QColor(kReadingGreen), m_shown), kBorder);
+    ReaderCard::paintBox(p, frame, Qt::transparent, kRadius + kBorder, glow,
+                         ReaderLook::withAlpha(QColor(kReadingGreen), m_shown), kBorder);
 }
 
 } // namespace lumavo

@@ -25,18 +25,21 @@ Shadow pillShadow() {
 ReadMarkButton::ReadMarkButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ReaderSurface::setTextStyle(this, ReaderLook::style(textPx(ReadMarkRules::Face::Ready), QFont::Bold));
     restyle();
 }
 
 void ReadMarkButton::setFace(ReadMarkRules::Face face, bool isLastSection) {
-    if (face == m_face && isLastSection == m_last && !text().isEmpty())
+    if (face == m_face && isLastSection == m_last && !m_words.isEmpty())
         return;
     m_face = face;
     m_last = isLastSection;
     // The pill is a state, not an action.
     setEnabled(face != ReadMarkRules::Face::Read);
     setCursor(face == ReadMarkRules::Face::Read ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    setText(ReadMarkRules::words(face, isLastSection));
+    // Not setText(): a button's text change lays the page out again.
+    m_words = ReadMarkRules::words(face, isLastSection);
+    setAccessibleName(m_words);
     setProperty("face", int(face));
     restyle();
 }
@@ -47,14 +50,63 @@ void ReadMarkButton::setSkin(const ReaderSkin& skin) {
 }
 
 void ReadMarkButton::restyle() {
-    const bool pill = m_face == ReadMarkRules::Face::Read;
-    ReaderSurface::setTextStyle(this, ReaderLook::style(pill ? 15 : 14, QFont::Bold));
-    updateGeometry();
+    refreshHint();
     update();
 }
 
+qreal ReadMarkButton::textPx(ReadMarkRules::Face face) {
+    return face == ReadMarkRules::Face::Read ? 15 : 14;
+}
+
+int ReadMarkButton::iconSize(ReadMarkRules::Face face) {
+    return face == ReadMarkRules::Face::Read ? 20 : 18;
+}
+
 int ReadMarkButton::iconSize() const {
-    return m_face == ReadMarkRules::Face::Read ? 20 : 18;
+    return iconSize(m_face);
+}
+
+QFont ReadMarkButton::fontOf(ReadMarkRules::Face face) const {
+    // The widget keeps the buttons' font; the pill's is the same a little larger. Painting with it, rather
+    // than setting it, keeps a change of face from laying the page out again.
+    QFont f = font();
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * textPx(face) / textPx(ReadMarkRules::Face::Ready));
+    return f;
+}
+
+QSize ReadMarkButton::boxSize(ReadMarkRules::Face face) const {
+    const QFontMetrics fm(fontOf(face));
+    const int w =
+        kPadX + iconSize(face) + kGap + fm.horizontalAdvance(ReadMarkRules::words(face, m_last)) + kPadX;
+    const int h = kPadY + std::max(iconSize(face), fm.height()) + kPadY;
+    return {w, h};
+}
+
+void ReadMarkButton::refreshHint() {
+    // As large as the largest face, so that turning from one face to another never lays the page out
+    // again (on a long page that costs more than a frame).
+    QSize box;
+    for (ReadMarkRules::Face f :
+         {ReadMarkRules::Face::Read, ReadMarkRules::Face::Ready, ReadMarkRules::Face::NotAtEnd})
+        box = box.expandedTo(boxSize(f));
+    const QMargins m = shadowRoom();
+    const QSize hint(box.width() + m.left() + m.right(), box.height() + m.top() + m.bottom());
+    if (hint != m_hint) {
+        m_hint = hint;
+        updateGeometry();
+    }
+}
+
+QRectF ReadMarkButton::faceBox() const {
+    const QSize s = boxSize(m_face);
+    const QRectF room = QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom()));
+    return QRectF(room.center().x() - s.width() / 2.0, room.center().y() - s.height() / 2.0, s.width(),
+                  s.height());
+}
+
+bool ReadMarkButton::hitButton(const QPoint& pos) const {
+    return faceBox().contains(pos);
 }
 
 QMargins ReadMarkButton::shadowRoom() const {
@@ -63,17 +115,13 @@ QMargins ReadMarkButton::shadowRoom() const {
 }
 
 QSize ReadMarkButton::sizeHint() const {
-    const QFontMetrics fm(font());
-    const int w = kPadX + iconSize() + kGap + fm.horizontalAdvance(text()) + kPadX;
-    const int h = kPadY + std::max(iconSize(), fm.height()) + kPadY;
-    const QMargins m = shadowRoom();
-    return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+    return m_hint;
 }
 
 void ReadMarkButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom()));
+    const QRectF box = faceBox();
     QColor ink;
     QString icon;
     switch (m_face) {
@@ -96,15 +144,16 @@ void ReadMarkButton::paintEvent(QPaintEvent*) {
         break;
     }
     const int is = iconSize();
-    const QFontMetrics fm(font());
-    const qreal contentW = is + kGap + fm.horizontalAdvance(text());
+    const QFont f = fontOf(m_face);
+    const QFontMetrics fm(f);
+    const qreal contentW = is + kGap + fm.horizontalAdvance(m_words);
     const qreal x = box.center().x() - contentW / 2;
     const QRectF iconRect(x, box.center().y() - is / 2.0, is, is);
     p.drawPixmap(iconRect.topLeft(), Icons::pixmap(icon, is, ink, devicePixelRatioF()));
     p.setPen(ink);
-    p.setFont(font());
+    p.setFont(f);
     p.drawText(QRectF(x + is + kGap, box.top(), contentW - is - kGap + 1, box.height()),
-               Qt::AlignVCenter | Qt::AlignLeft, text());
+               Qt::AlignVCenter | Qt::AlignLeft, m_words);
     if (hasFocus() && m_face != ReadMarkRules::Face::Read) {
         p.setPen(QPen(ReaderLook::withAlpha(ink, 0.5), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
@@ -116,7 +165,7 @@ void ReadMarkButton::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange)
         update();
     if (e->type() == QEvent::FontChange)
-        updateGeometry();
+        refreshHint();
     QAbstractButton::changeEvent(e);
 }
 

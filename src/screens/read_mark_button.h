@@ -18,6 +18,8 @@ public:
     void setFace(ReadMarkRules::Face face, bool isLastSection);
     ReadMarkRules::Face face() const { return m_face; }
     bool isLastSection() const { return m_last; }
+    // What the mark says now.
+    const QString& words() const { return m_words; }
     void setSkin(const ReaderSkin& skin);
 
     QSize sizeHint() const override;
@@ -26,15 +28,25 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool hitButton(const QPoint& pos) const override;
 
 private:
     void restyle();
+    void refreshHint();
+    static qreal textPx(ReadMarkRules::Face face);
+    static int iconSize(ReadMarkRules::Face face);
     int iconSize() const;
+    QFont fontOf(ReadMarkRules::Face face) const;
+    QSize boxSize(ReadMarkRules::Face face) const;
+    // The current face's box, centred in the room of the largest one.
+    QRectF faceBox() const;
     QMargins shadowRoom() const;
 
     ReadMarkRules::Face m_face = ReadMarkRules::Face::Ready;
     bool m_last = false;
     ReaderSkin m_skin = ReaderSkin::paper();
+    QSize m_hint;
+    QString m_words;
 };
 
 } // namespace lumavo

@@ -19,7 +19,7 @@ constexpr int kMinHeaderHeight = 56;
 } // namespace
 
 SectionBlockCard::SectionBlockCard(Face face, const ReaderSkin& skin, BodyFactory makeBody, QWidget* parent)
-    : Card(parent), m_face(std::move(face)), m_skin(skin), m_makeBody(std::move(makeBody)),
+    : ReaderCard(parent), m_face(std::move(face)), m_skin(skin), m_makeBody(std::move(makeBody)),
       m_header(new QWidget(this)), m_icon(new QLabel(m_face.icon)), m_title(new QLabel(m_face.title)),
       m_subtitle(new QLabel(m_face.subtitle)), m_unfold(new QLabel), m_bodyHolder(new QWidget(this)),
       m_bodyLayout(new QVBoxLayout(m_bodyHolder)) {
@@ -140,7 +140,7 @@ bool SectionBlockCard::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return Card::eventFilter(watched, event);
+    return ReaderCard::eventFilter(watched, event);
 }
 
 } // namespace lumavo

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "screens/reader_card.h"
 #include "screens/section_card_body.h"
 #include "services/reader_skin.h"
-#include "ui/card.h"
 
 #include <QColor>
 #include <QPointer>
@@ -20,7 +20,7 @@ namespace lumavo {
 //     auto* card = new SectionBlockCard({"🌊", "井边叩问", {}, QColor(0xFF9A7DC8)}, skin,
 //                                       [=](const ReaderSkin& s) { return new WellCardBody(..., s); });
 //     card->setSkin(night);   // frame and body restyle in place
-class SectionBlockCard : public Card {
+class SectionBlockCard : public ReaderCard {
     Q_OBJECT
 public:
     struct Face {

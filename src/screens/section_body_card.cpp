@@ -16,7 +16,7 @@ constexpr qreal kRadius = 16;
 } // namespace
 
 SectionBodyCard::SectionBodyCard(Kind kind, const QString& text, const ReaderSkin& skin, QWidget* parent)
-    : Card(parent), m_kind(kind), m_skin(skin), m_text(nullptr) {
+    : ReaderCard(parent), m_kind(kind), m_skin(skin), m_text(nullptr) {
     setObjectName(kind == Kind::Header ? QStringLiteral("headerCard") : QStringLiteral("rawCard"));
     setRadius(kRadius);
     setShadow(kind == Kind::Header
@@ -40,7 +40,7 @@ void SectionBodyCard::setSkin(const ReaderSkin& skin) {
 }
 
 void SectionBodyCard::paintEvent(QPaintEvent* e) {
-    Card::paintEvent(e);
+    ReaderCard::paintEvent(e);
     if (m_kind != Kind::Header)
         return;
     const QRectF box = boxRect();

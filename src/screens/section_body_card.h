@@ -1,7 +1,7 @@
 #pragma once
 
+#include "screens/reader_card.h"
 #include "services/reader_skin.h"
-#include "ui/card.h"
 #include "ui/theme.h"
 
 namespace lumavo {
@@ -10,7 +10,7 @@ class StyledText;
 
 // A card of plain course text on a section page: the header card (title, subtitle and location under a
 // thin gold strip) or the raw card (a whole content in which no block heading was found).
-class SectionBodyCard : public Card {
+class SectionBodyCard : public ReaderCard {
     Q_OBJECT
 public:
     enum class Kind { Header, Raw };

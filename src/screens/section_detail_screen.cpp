@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screens/block_slot.h"
 #include "screens/read_mark_button.h"
+#include "screens/reader_card.h"
 #include "screens/reader_look.h"
 #include "screens/section_block_card.h"
 #include "screens/section_body_card.h"
@@ -381,6 +382,7 @@ QVBoxLayout* SectionDetailScreen::makeScrollPage(bool stopover, const QString& s
     setView(stopover ? View::Stopover : View::Section, page);
     m_header->raise();
     placeHeader();
+    applySkin();
     return list;
 }
 
@@ -424,7 +426,7 @@ void SectionDetailScreen::buildSectionPage(const QString& header, const SectionP
 void SectionDetailScreen::buildStopoverPage(const QString& content) {
     QVBoxLayout* list = makeScrollPage(true, {});
     m_blockTexts.clear();
-    auto* card = new Card;
+    auto* card = new ReaderCard;
     card->setObjectName(QStringLiteral("stopoverCard"));
     card->setRadius(12);
     card->setShadow({ReaderLook::withAlpha(Qt::black, 0.05), QPointF(0, 2), 8});
@@ -589,6 +591,16 @@ void SectionDetailScreen::applySkin() {
             setInk(label, skin.text);
     if (m_stopoverCard)
         static_cast<Card*>(m_stopoverCard.data())->setColor(skin.card);
+    if (m_scroll) {
+        // A slim bar in the skin's muted colour: the page's own, and cheap to repaint on every scroll.
+        m_scroll->verticalScrollBar()->setStyleSheet(
+            QStringLiteral(
+                "QScrollBar:vertical{background:transparent;width:8px;margin:0;}"
+                "QScrollBar::handle:vertical{background:%1;border-radius:4px;min-height:32px;}"
+                "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}")
+                .arg(ReaderLook::withAlpha(skin.muted, 0.45).name(QColor::HexArgb)));
+    }
     if (!changed)
         return;
     for (const QPointer<SectionBodyCard>& card : std::as_const(m_bodyCards))

@@ -534,14 +534,14 @@ private slots:
         QTRY_VERIFY(s->readMark());
         // Before any scroll update the mark is offered.
         QCOMPARE(s->readMark()->face(), ReadMarkRules::Face::Ready);
-        QCOMPARE(s->readMark()->text(), u"这一里路，我走完了"_s);
+        QCOMPARE(s->readMark()->words(), u"这一里路，我走完了"_s);
         r.openAllCards();
         QVERIFY(r.bar()->maximum() > 2000);
 
         r.bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QVERIFY(!s->reachedEnd());
         QCOMPARE(s->readMark()->face(), ReadMarkRules::Face::NotAtEnd);
-        QCOMPARE(s->readMark()->text(), u"请先把这一里路读到底"_s);
+        QCOMPARE(s->readMark()->words(), u"请先把这一里路读到底"_s);
         QVERIFY(s->readProgress() > 0);
         QCOMPARE(s->headerBar()->progress(), s->readProgress());
         QCOMPARE(s->headerBar()->height(), s->headerBar()->expandedHeight() - r.bar()->value());
@@ -576,7 +576,7 @@ private slots:
         r.clickMark();
         // The pill replaces the button at once.
         QCOMPARE(s->readMark()->face(), ReadMarkRules::Face::Read);
-        QCOMPARE(s->readMark()->text(), u"这一里路，已经走完"_s);
+        QCOMPARE(s->readMark()->words(), u"这一里路，已经走完"_s);
         QVERIFY(!s->readMark()->isEnabled());
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(finished[0][0].toBool(), true);
@@ -634,10 +634,10 @@ private slots:
         Reader r;
         SectionDetailScreen* s = r.openPackaged(u"stage_01"_s, u"1.5"_s);
         QTRY_VERIFY(s->isLastSection());
-        QCOMPARE(s->readMark()->text(), u"标记这一程已经读完"_s);
+        QCOMPARE(s->readMark()->words(), u"标记这一程已经读完"_s);
         QSignalSpy finished(s, &SectionDetailScreen::markFinished);
         r.clickMark();
-        QCOMPARE(s->readMark()->text(), u"这一程已经读完"_s);
+        QCOMPARE(s->readMark()->words(), u"这一程已经读完"_s);
         QTRY_COMPARE(finished.count(), 1);
     }
 
@@ -648,7 +648,7 @@ private slots:
         SectionDetailScreen* s = r.openPackaged(u"stage_01"_s, u"1.2"_s);
         QTRY_VERIFY(s->readEver());
         QCOMPARE(s->readMark()->face(), ReadMarkRules::Face::Read);
-        QCOMPARE(s->readMark()->text(), u"这一里路，已经走完"_s);
+        QCOMPARE(s->readMark()->words(), u"这一里路，已经走完"_s);
         r.clickMark();
         Reader::settle();
         QVERIFY(!r.dialog());

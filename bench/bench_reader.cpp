@@ -1,0 +1,219 @@
+// The section reader: from the push to the first painted frame (the longest packaged section and a generated
+// 60,000-unit one), the slowest frame while scrolling the long one with every card open, and the resident
+// memory that 50 sections opened and closed in a row leave behind.
+#include "bench_util.h"
+
+#include "core/stage_file_path.h"
+#include "screens/section_block_card.h"
+#include "screens/section_detail_screen.h"
+#include "services/content_service.h"
+#include "support/screenshots.h"
+#include "support/synthetic_course.h"
+#include "support/test_platform.h"
+#include "ui/navigation_stack.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <vector>
+
+using namespace lumavo;
+
+namespace {
+
+constexpr int kRuns = 15;
+constexpr int kLongUnits = 60000;
+constexpr int kOpenClose = 50;
+
+// Notes the first paint of anything inside the armed widget.
+class FirstPaint : public QObject {
+public:
+    void arm(QWidget* root) {
+        m_root = root;
+        painted = false;
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_root && !painted && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w == m_root || m_root->isAncestorOf(w))
+                painted = true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_root = nullptr;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void drain() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+struct Opened {
+    SectionDetailScreen* screen;
+    double ms;
+};
+
+// Pushes the reader for `section` and runs the loop until its first frame is painted.
+Opened open(NavigationStack& stack, FirstPaint& watch, const QString& stageId, const Json& section) {
+    const QString id = QString::fromStdString(section.value("id", std::string()));
+    QElapsedTimer t;
+    t.start();
+    auto* screen = new SectionDetailScreen(stageId, id, id + QStringLiteral("里 "), section);
+    watch.arm(screen);
+    stack.push(screen);
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return {screen, double(t.nsecsElapsed()) / 1e6};
+}
+
+void close(NavigationStack& stack) {
+    stack.pop();
+    drain();
+}
+
+// Every section of the packaged course, with its stage id.
+std::vector<std::pair<QString, Json>> packagedSections() {
+    std::vector<std::pair<QString, Json>> out;
+    for (int n = 1; n <= 24; ++n) {
+        const QString stageId = QStringLiteral("stage_%1").arg(n, 2, 10, QChar(u'0'));
+        const auto file = ContentService::loadJsonAssetNow(StageFilePath::of(stageId));
+        if (file->contains("sections"))
+            for (const Json& s : file->at("sections"))
+                out.emplace_back(stageId, s);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    test::TestPlatform platform;
+    auto look = test::useAppLook(false);
+
+    NavigationStack stack;
+    stack.resize(430, 860);
+    stack.push(new QWidget);
+    stack.show();
+    drain();
+    FirstPaint watch;
+    app.installEventFilter(&watch);
+
+    const std::vector<std::pair<QString, Json>> sections = packagedSections();
+    // The longest packaged section, in UTF-16 units as the reader counts them.
+    const auto longest = std::max_element(sections.begin(), sections.end(), [](const auto& a, const auto& b) {
+        return toQString(a.second.value("content", "")).size() <
+               toQString(b.second.value("content", "")).size();
+    });
+    Json generated = Json::object();
+    generated["id"] = "1.2";
+    generated["title"] = "长卷";
+    generated["subtitle"] = "一段很长的路";
+    generated["location"] = "旷野";
+    generated["content"] = toStd(test::syntheticSectionContent(1, 2, kLongUnits));
+
+    // Warm the caches a first open fills once per process (fonts, the stage file, the parser's patterns).
+    open(stack, watch, longest->first, longest->second);
+    close(stack);
+
+    std::vector<double> sample, large;
+    for (int i = 0; i < kRuns; ++i) {
+        sample.push_back(open(stack, watch, longest->first, longest->second).ms);
+        close(stack);
+        large.push_back(open(stack, watch, QStringLiteral("stage_01"), generated).ms);
+        close(stack);
+    }
+    bench::report("reader_first_frame_longest_sample", median(sample), "ms");
+    bench::report("reader_first_frame_longest_sample_max", *std::max_element(sample.begin(), sample.end()),
+                  "ms");
+    bench::report("reader_first_frame_60000_units", median(large), "ms");
+    bench::report("reader_first_frame_60000_units_max", *std::max_element(large.begin(), large.end()), "ms");
+
+    // Scrolling the long section with every card open: one wheel notch a frame, each frame timed from the
+    // notch until the page is painted again. The first pass down also lays out each text's glyphs for the
+    // first time; the second pass is the page as the reader scrolls it again.
+    {
+        SectionDetailScreen* screen = open(stack, watch, QStringLiteral("stage_01"), generated).screen;
+        for (SectionBlockCard* card : screen->blockCards())
+            card->setExpanded(true);
+        for (int i = 0; i < 5; ++i)
+            drain();
+        QWidget* viewport = screen->scrollArea()->viewport();
+        QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+        auto pass = [&](int notch) {
+            std::vector<double> frames;
+            for (int step = 0; step < 5000; ++step) {
+                if ((notch < 0 && bar->value() >= bar->maximum()) || (notch > 0 && bar->value() <= 0))
+                    break;
+                QElapsedTimer t;
+                t.start();
+                watch.arm(screen);
+                const QPointF at = viewport->rect().center();
+                QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(viewport, &e);
+                while (!watch.painted)
+                    QCoreApplication::processEvents();
+                frames.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            return frames;
+        };
+        const std::vector<double> first = pass(-120);
+        pass(120 * 20);
+        const std::vector<double> again = pass(-120);
+        auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+        auto percentile = [](std::vector<double> v, double q) {
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+        };
+        bench::report("reader_scroll_page_height", bar->maximum() + viewport->height(), "px");
+        bench::report("reader_scroll_frames", double(again.size()), "frames");
+        bench::report("reader_scroll_first_pass_slowest", slowest(first), "ms");
+        bench::report("reader_scroll_frame_median", median(again), "ms");
+        bench::report("reader_scroll_frame_p99", percentile(again, 0.99), "ms");
+        bench::report("reader_scroll_frame_slowest", slowest(again), "ms");
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+            for (size_t i = 0; i < again.size(); ++i)
+                if (again[i] > 16)
+                    std::printf("slow frame %zu of %zu: %.1f ms\n", i, again.size(), again[i]);
+        close(stack);
+    }
+
+    // Fifty sections in a row, each opened with every card open, then closed.
+    for (int i = 0; i < 5; ++i) {
+        const auto& [stageId, section] = sections[size_t(i) % sections.size()];
+        SectionDetailScreen* s = open(stack, watch, stageId, section).screen;
+        for (SectionBlockCard* card : s->blockCards())
+            card->setExpanded(true);
+        drain();
+        close(stack);
+    }
+    const double before = bench::residentMb();
+    for (int i = 0; i < kOpenClose; ++i) {
+        const auto& [stageId, section] = sections[size_t(i) % sections.size()];
+        SectionDetailScreen* s = open(stack, watch, stageId, section).screen;
+        for (SectionBlockCard* card : s->blockCards())
+            card->setExpanded(true);
+        drain();
+        close(stack);
+    }
+    for (int i = 0; i < 5; ++i)
+        drain();
+    bench::report("reader_open_close_50_resident_growth", bench::residentMb() - before, "MB");
+    return 0;
+}
