@@ -83,6 +83,14 @@ void type(QWidget* field, const QString& text) {
     QCoreApplication::sendEvent(field, &e);
 }
 
+// A section record of an id and a content (a raw string literal here would confuse moc).
+Json sectionRecord(const char* id, const QString& content) {
+    Json j = Json::object();
+    j["id"] = id;
+    j["content"] = toStd(content);
+    return j;
+}
+
 Json object(const char* text) {
     return *parseJsonObject(QByteArray(text));
 }
@@ -788,6 +796,86 @@ private slots:
         QTRY_VERIFY(r.stack->findChild<ReaderSettingsSheet*>());
         BottomSheet::close(r.stack->findChild<ReaderSettingsSheet*>(), -1);
         QTRY_VERIFY(!r.stack->findChild<ReaderSettingsSheet*>());
+    }
+
+    // Line forms read by the cards, on small sections of their own.
+    void pathCardNumbersChallengesAndTables() {
+        TestPlatform p;
+        Reader r;
+        const QString content =
+            u"🗺 今日当行的路\n📊TBLSTART\n \n\n📊TBLEND\n1. 甲\n2. 乙\n📊TBLSTART\n项目 | 周一\n读经 | \n📊TBLEND\n3. 丙"_s;
+        r.open(u"stage_09"_s, u"9.1"_s, u"9.1里 路"_s, sectionRecord("9.1", content));
+        auto* path = qobject_cast<PathCardBody*>(r.openCard(u"今日当行的路"_s));
+        QVERIFY(path);
+        QCOMPARE(path->challenges().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(path->challenges()[i]->fields().index, i + 1);
+        QCOMPARE(path->challenges()[2]->fields().challenge, u"丙"_s);
+        // The table of blank lines is not shown but keeps number 0.
+        QCOMPARE(path->tables().size(), 1);
+        QCOMPARE(path->tables()[0]->fields().tableIndex, 1);
+        QCOMPARE(path->tables()[0]->fields().sectionId, u"9.1"_s);
+    }
+
+    void lampStretchesAroundATableNumberTheirOwnVerses() {
+        TestPlatform p;
+        Reader r;
+        const QString content =
+            u"💡 路上的灯\n📖 诗篇 1:1 “经文一”\n📊TBLSTART\nA | B\n1 | 2\n📊TBLEND\n📖 诗篇 2:1 “经文二”\n📖 诗篇 3:1 “经文三”"_s;
+        r.open(u"stage_09"_s, u"9.1"_s, u"9.1里 灯"_s, sectionRecord("9.1", content));
+        SectionCardBody* lamp = r.openCard(u"路上的灯"_s);
+        QVERIFY(lamp);
+        const QList<LampVerseList*> lists = lamp->findChildren<LampVerseList*>();
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists[0]->blocks().size(), 1);
+        QCOMPARE(lists[1]->blocks().size(), 2);
+        QCOMPARE(lamp->findChildren<OverflowTableView*>().size(), 1);
+        // In page order: verses, the table, verses.
+        auto* table = lamp->findChild<OverflowTableView*>();
+        QVERIFY(lists[0]->geometry().bottom() <= table->geometry().top());
+        QVERIFY(table->geometry().bottom() <= lists[1]->geometry().top());
+    }
+
+    void casesAndTheFootprintCard() {
+        TestPlatform p;
+        Reader r;
+        // Case ① holds only a rule line: its label and note tile show, no text.
+        const QString content =
+            u"🚶 同是路人\n🚶同是路人②：后来的故事\n🚶同是路人①：———\n👣 过来人的脚印\n我家书架上有一个小玻璃瓶。"_s;
+        SectionDetailScreen* s =
+            r.open(u"stage_09"_s, u"9.1"_s, u"9.1里 路人"_s, sectionRecord("9.1", content));
+        auto* cases = qobject_cast<CaseCardBody*>(r.openCard(u"同是路人"_s));
+        QVERIFY(cases);
+        QStringList labels;
+        for (QLabel* l : cases->findChildren<QLabel*>(u"caseLabel"_s))
+            labels << l->text();
+        QCOMPARE(labels, (QStringList{u"同是路人①"_s, u"同是路人②"_s}));
+        QCOMPARE(cases->findChildren<StyledText*>(u"caseText"_s).size(), 1);
+        QCOMPARE(cases->tiles().size(), 2);
+        QCOMPARE(cases->tiles()[1]->key(), u"insightw_stage_09_9.1_2"_s);
+
+        // A 👣 block without cases is an ordinary card.
+        SectionBlockCard* footprint = r.card(u"过来人的脚印"_s);
+        QVERIFY(footprint);
+        QCOMPARE(footprint->face().icon, u"👣"_s);
+        QVERIFY(footprint->face().subtitle.isEmpty());
+        SectionCardBody* body = r.openCard(u"过来人的脚印"_s);
+        QCOMPARE(body->findChild<StyledText*>()->plainText(), u"我家书架上有一个小玻璃瓶。"_s);
+        QCOMPARE(s->blockTexts().last(), u"过来人的脚印。\n我家书架上有一个小玻璃瓶。"_s);
+    }
+
+    void aFootprintBlockOfItsHeadingOnlyLeavesAnEmptyPlace() {
+        TestPlatform p;
+        Reader r;
+        const QString content = u"🔦 核心视角\n正文\n👣 【过来人的脚印】\n👣 【过来人的脚印】"_s;
+        SectionDetailScreen* s =
+            r.open(u"stage_09"_s, u"9.1"_s, u"9.1里 空"_s, sectionRecord("9.1", content));
+        QCOMPARE(s->blockCards().size(), 1);
+        // The block keeps its place (and its read-aloud text) as an empty box.
+        QCOMPARE(s->blockSlots().size(), 3);
+        QCOMPARE(s->blockSlots()[2]->card()->objectName(), u"emptyBlock"_s);
+        QCOMPARE(s->blockTexts()[1], u"核心视角，管家。\n正文"_s);
+        QCOMPARE(s->blockTexts()[2], u"过来人的脚印。\n👣 【过来人的脚印】"_s);
     }
 
     void theBackArrowClosesThePage() {
