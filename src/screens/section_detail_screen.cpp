@@ -255,27 +255,27 @@ void SectionDetailScreen::showContent() {
         buildStopoverPage(content);
     } else {
         std::optional<SectionParseResult> parsed;
-        QString error;
+        QString error, where;
         try {
             const Parser& override = Platform::state<ParserOverride>().parse;
             parsed = override ? override(content) : SectionMarkupParser::parseAll(content);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
-            qDebug().noquote() << "=== PARSE ERROR ===";
-            qDebug().noquote() << "Error: " + error;
-            qDebug().noquote() << "Stack: " + QString::fromLatin1(typeid(e).name());
+            // C++ keeps no stack trace with an exception; its type is what there is to tell.
+            where = QString::fromLatin1(typeid(e).name());
         } catch (...) {
             error = QStringLiteral("unknown error");
-            qDebug().noquote() << "=== PARSE ERROR ===";
-            qDebug().noquote() << "Error: " + error;
-            qDebug().noquote() << "Stack: (none)";
+            where = QStringLiteral("(none)");
         }
         if (parsed) {
             buildSectionPage(headerText(title, subtitle, location), *parsed, content, subtitle);
         } else {
+            qDebug().noquote() << "=== PARSE ERROR ===";
+            qDebug().noquote() << "Error: " + error;
+            qDebug().noquote() << "Stack: " + where;
             qDebug().noquote() << "Content length: " + QString::number(content.size());
             qDebug().noquote() << "Content preview: " + content.left(200);
-            showParseError(error, content);
+            showParseError(error);
         }
     }
     emit contentShown();
@@ -293,7 +293,7 @@ void SectionDetailScreen::showMessage(View view, const QString& text) {
     applySkin();
 }
 
-void SectionDetailScreen::showParseError(const QString& error, const QString&) {
+void SectionDetailScreen::showParseError(const QString& error) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("parseErrorPage"));
     auto* layout = new QVBoxLayout(page);
@@ -622,6 +622,12 @@ void SectionDetailScreen::openFeedback() {
 void SectionDetailScreen::back() {
     if (NavigationStack* stack = NavigationStack::of(this); stack && stack->top() == this)
         stack->pop();
+}
+
+void SectionDetailScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Moved into the window, the style may have put back the palettes of an earlier polish.
+    applySkin();
 }
 
 void SectionDetailScreen::resizeEvent(QResizeEvent* e) {

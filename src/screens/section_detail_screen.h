@@ -113,6 +113,7 @@ signals:
     void markFinished(bool stored);
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -121,7 +122,7 @@ private:
     QCoro::Task<void> _loadReadState();
     void showContent();
     void showMessage(View view, const QString& text);
-    void showParseError(const QString& error, const QString& content);
+    void showParseError(const QString& error);
     void buildSectionPage(const QString& header, const SectionParseResult& parsed, const QString& content,
                           const QString& subtitle);
     void buildStopoverPage(const QString& content);
