@@ -18,7 +18,7 @@ ReadingProgress::Update ReadingProgress::scrolled(double px, double max, qint64 
         u.changed = true;
     }
     if (byUser) {
-        u.reminderLevel = detectFastSwipe(px, nowMs);
+        u.reminderLevel = _detectFastSwipe(px, nowMs);
     } else {
         // Still the last position: the user's next update measures from here, not across the jump.
         m_lastScrollPixels = px;
@@ -27,7 +27,7 @@ ReadingProgress::Update ReadingProgress::scrolled(double px, double max, qint64 
     return u;
 }
 
-int ReadingProgress::detectFastSwipe(double px, qint64 nowMs) {
+int ReadingProgress::_detectFastSwipe(double px, qint64 nowMs) {
     int level = 0;
     const qint64 dt = nowMs - m_lastScrollAt;
     if (m_lastScrollAt > 0 && dt > kMinGapMs && dt < kMaxGapMs) {

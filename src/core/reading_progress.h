@@ -41,7 +41,7 @@ public:
     static QString reminderText(int level, qint64 nowMicros);
 
 private:
-    int detectFastSwipe(double px, qint64 nowMs);
+    int _detectFastSwipe(double px, qint64 nowMs);
 
     double m_progress = 0;
     bool m_reachedEnd = true;

@@ -19,7 +19,7 @@ namespace lumavo {
 SectionCardFactory::SectionCardFactory(QString stageId, QString sectionId)
     : m_stageId(std::move(stageId)), m_sectionId(std::move(sectionId)) {}
 
-QString SectionCardFactory::perspective() const {
+QString SectionCardFactory::_getStagePerspective() const {
     return StagePerspective::role(m_stageId);
 }
 
@@ -37,7 +37,7 @@ QString SectionCardFactory::footprintText(const QString& text) {
 
 SectionCardFactory::Made SectionCardFactory::make(const BlockRecord& block, const ReaderSkin& skin) const {
     Made made;
-    const QString persp = block.kind == BlockKind::CoreView ? perspective() : QString();
+    const QString persp = block.kind == BlockKind::CoreView ? _getStagePerspective() : QString();
     made.speech = SectionBlockText::of(block.icon, block.title, block.content, persp);
     try {
         made.card = makeCard(block, skin);
@@ -67,7 +67,7 @@ SectionBlockCard* SectionCardFactory::makeCard(const BlockRecord& block, const R
     const QString stage = m_stageId, section = m_sectionId;
     switch (block.kind) {
     case BlockKind::CoreView: {
-        const QString persp = perspective();
+        const QString persp = _getStagePerspective();
         const QString text =
             persp.isEmpty() ? block.content : u'【' + persp + QStringLiteral("】\n\n") + block.content;
         return ordinary(block.icon, block.title, text, color, skin);

@@ -30,7 +30,7 @@ public:
     Made make(const BlockRecord& block, const ReaderSkin& skin) const;
 
     // The stage's role, empty outside stages 1 to 24.
-    QString perspective() const;
+    QString _getStagePerspective() const;
     // The colour of a block, gold when it holds none.
     static QColor colorOf(const BlockRecord& block);
     // A 👣 block's text without its heading line, trimmed.

@@ -403,24 +403,35 @@ void SectionDetailScreen::buildSectionPage(const QString& header, const SectionP
         addBlockSlot(list, card, header);
     }
     if (!parsed.sections.isEmpty()) {
-        const SectionCardFactory factory(m_stageId, m_sectionId);
-        for (const BlockRecord& block : parsed.sections) {
-            const SectionCardFactory::Made made = factory.make(block, m_skin);
-            addBlockSlot(list, made.widget, made.speech);
-        }
+        _buildAllSectionCards(list, parsed.sections);
         list->addSpacing(12);
     } else if (!parsed.body.isEmpty()) {
         auto* card = new SectionBodyCard(SectionBodyCard::Kind::Raw, content, m_skin);
         m_bodyCards.append(card);
         addBlockSlot(list, card, content);
     }
+    list->addWidget(_buildReadMark(), 0, Qt::AlignHCenter);
+}
+
+void SectionDetailScreen::_buildAllSectionCards(QVBoxLayout* list, const QList<BlockRecord>& blocks) {
+    const SectionCardFactory factory(m_stageId, m_sectionId);
+    for (const BlockRecord& block : blocks) {
+        const SectionCardFactory::Made made = factory.make(block, m_skin);
+        // While this page reads aloud every card is open, also one made now.
+        if (made.card && m_readingAloud)
+            made.card->setExpanded(true);
+        addBlockSlot(list, made.widget, made.speech);
+    }
+}
+
+ReadMarkButton* SectionDetailScreen::_buildReadMark() {
     m_readMark = new ReadMarkButton;
     m_readMark->setObjectName(QStringLiteral("readMark"));
     m_readMark->setSkin(m_skin);
     connect(m_readMark, &QAbstractButton::clicked, this,
-            [this] { detach(markCurrentRead(), "the read mark"); });
-    list->addWidget(m_readMark, 0, Qt::AlignHCenter);
+            [this] { detach(_markCurrentRead(), "the read mark"); });
     refreshReadMark();
+    return m_readMark;
 }
 
 void SectionDetailScreen::buildStopoverPage(const QString& content) {
@@ -474,10 +485,10 @@ void SectionDetailScreen::onScrolled(int value) {
         refreshReadMark();
     }
     if (u.reminderLevel > 0)
-        showReminder(u.reminderLevel);
+        _showReadReminder(u.reminderLevel);
 }
 
-void SectionDetailScreen::showReminder(int level) {
+void SectionDetailScreen::_showReadReminder(int level) {
     SnackBarOptions options;
     options.background = QColor(0xFF8B7355);
     options.radius = 12;
@@ -489,7 +500,7 @@ bool SectionDetailScreen::isAutoScrolling() const {
     return m_autoScroll->state() == QAbstractAnimation::Running;
 }
 
-void SectionDetailScreen::scrollToBlock(int n) {
+void SectionDetailScreen::_scrollToBlock(int n) {
     if (n < 0 || n >= m_slots.size() || !m_scroll)
         return;
     QPointer<BlockSlot> slot = m_slots[n];
@@ -529,7 +540,7 @@ void SectionDetailScreen::refreshReadMark() {
     m_readMark->setFace(ReadMarkRules::face(m_readEver, m_progress.reachedEnd()), m_isLastSection);
 }
 
-QCoro::Task<void> SectionDetailScreen::markCurrentRead() {
+QCoro::Task<void> SectionDetailScreen::_markCurrentRead() {
     if (m_readEver || m_marking)
         co_return;
     if (!m_progress.reachedEnd()) {

@@ -80,14 +80,14 @@ public:
     bool isLastSection() const { return m_isLastSection; }
     // The mark's action: records the section as read and says so in a dialog. The read is recorded even
     // when the page closes meanwhile; a failed local write puts the mark button back and says so.
-    QCoro::Task<void> markCurrentRead();
+    QCoro::Task<void> _markCurrentRead();
 
     // What read-aloud reads for each block slot, in slot order.
     const QStringList& blockTexts() const { return m_blockTexts; }
     const QList<BlockSlot*>& blockSlots() const { return m_slots; }
     QList<SectionBlockCard*> blockCards() const;
     // Scrolls slot n into view (350 ms); the app's own scrolling never counts as skimming.
-    void scrollToBlock(int n);
+    void _scrollToBlock(int n);
     bool isAutoScrolling() const;
     // While this page's read-aloud runs every card is open; when it ends every card closes.
     void setReadingAloud(bool on);
@@ -125,6 +125,8 @@ private:
     void showParseError(const QString& error);
     void buildSectionPage(const QString& header, const SectionParseResult& parsed, const QString& content,
                           const QString& subtitle);
+    void _buildAllSectionCards(QVBoxLayout* list, const QList<BlockRecord>& blocks);
+    ReadMarkButton* _buildReadMark();
     void buildStopoverPage(const QString& content);
     // A page that scrolls under a collapsing header; returns the layout of its reading list.
     QVBoxLayout* makeScrollPage(bool stopover, const QString& subtitle);
@@ -136,7 +138,7 @@ private:
     void refreshReadMark();
     void applySkin();
     void placeHeader();
-    void showReminder(int level);
+    void _showReadReminder(int level);
     void openFeedback();
 
     QString m_stageId, m_sectionId, m_title;

@@ -752,7 +752,7 @@ private slots:
         r.wheel(1);
         p.clock.advance(50);
         const int last = int(s->blockSlots().size()) - 1;
-        s->scrollToBlock(last);
+        s->_scrollToBlock(last);
         QTRY_VERIFY(s->isAutoScrolling());
         QTRY_VERIFY(!s->isAutoScrolling());
         QVERIFY(r.bar()->value() > 1000);
