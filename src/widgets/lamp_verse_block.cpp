@@ -236,7 +236,6 @@ void LampVerseBlock::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
-    column->setAlignment(Qt::AlignTop);
     if (m_verse.isEmpty()) {
         column->setContentsMargins(0, 0, 0, 0);
         setFixedHeight(0);

@@ -12,7 +12,6 @@ LampVerseList::LampVerseList(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->setAlignment(Qt::AlignTop);
 }
 
 void LampVerseList::addBlock(LampVerseBlock* block) {

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -277,6 +278,42 @@ private slots:
         QVERIFY(s->findChild<QWidget*>(u"ttsBarSlot"_s));
         QCOMPARE(s->findChild<QToolButton*>(u"feedbackButton"_s)->toolTip(), u"反馈错误"_s);
         QCOMPARE(s->findChild<QToolButton*>(u"readerSettingsButton"_s)->toolTip(), u"阅读设置"_s);
+    }
+
+    // Nothing is squeezed below the height its contents need, at any text size, in a narrow window too.
+    void everyPartIsAsTallAsItsContents_data() {
+        QTest::addColumn<QString>("sectionId");
+        QTest::addColumn<int>("scaleIndex");
+        QTest::addColumn<int>("width");
+        for (const QString& id : {u"1.1"_s, u"1.3"_s})
+            for (int scale : {0, 2, 4})
+                for (int width : {352, 420})
+                    QTest::newRow(qPrintable(u"%1 scale %2 width %3"_s.arg(id).arg(scale).arg(width)))
+                        << id << scale << width;
+    }
+    void everyPartIsAsTallAsItsContents() {
+        QFETCH(QString, sectionId);
+        QFETCH(int, scaleIndex);
+        QFETCH(int, width);
+        TestPlatform p;
+        test::runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
+        Reader r;
+        r.stack->resize(width, 760);
+        r.openPackaged(u"stage_01"_s, sectionId);
+        r.openAllCards();
+        QStringList squeezed;
+        for (QWidget* w : r.screen->findChildren<QWidget*>()) {
+            QLayout* l = w->layout();
+            if (!w->isVisible() || !l || !l->hasHeightForWidth())
+                continue;
+            const int needed = l->totalHeightForWidth(w->width());
+            if (w->height() < needed)
+                squeezed << u"%1 %2: %3 < %4"_s
+                                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                                .arg(w->height())
+                                .arg(needed);
+        }
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
     }
 
     void everyBlockKindOpens() {
