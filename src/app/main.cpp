@@ -12,6 +12,8 @@ namespace {
 QCoro::Task<void> start(std::unique_ptr<LumavoApp>& root) {
     const bool isDark = co_await AppStartup::run();
     root = std::make_unique<LumavoApp>(isDark);
+    // Below this the stage cards and the reader's tables no longer hold their lines.
+    root->setMinimumSize(360, 560);
     root->resize(480, 860);
     root->show();
 }

@@ -526,8 +526,9 @@ GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
     card->setShadow({withAlpha(second, 0.3), QPointF(0, 2), kShadowBlur});
     card->setClickable(true);
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->setSpacing(3);
+    // Tight enough for the three lines to fit the shortest card the aspect ratio allows (a narrow window).
+    layout->setContentsMargins(8, 3, 8, 3);
+    layout->setSpacing(1);
     layout->addStretch(1);
 
     const QColor ink = QColor::fromRgba(0xFF33251A);
