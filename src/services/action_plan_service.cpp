@@ -4,57 +4,15 @@
 #include "core/text_util.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
-#include "services/record_store.h"
 
 namespace lumavo {
-
-namespace {
-bool isChallengeKey(const QString& key) {
-    return key.startsWith(ActionPlanService::prefix()) && !key.startsWith(ActionPlanService::cellPrefix());
-}
-} // namespace
-
-QString ActionPlanService::key(const QString& stageId, const QString& sectionId, int n) {
-    return RecordKeys::itemKey(prefix(), stageId, sectionId, n);
-}
-
-QCoro::Task<QList<ActionPlanRecord>> ActionPlanService::getRecords(QString stageId, QString sectionId,
-                                                                   int n) {
-    co_return ActionPlanRecord::listOf(RecordStore::read(key(stageId, sectionId, n)));
-}
-
-QCoro::Task<void> ActionPlanService::addRecord(QString stageId, QString sectionId, int n, QString text) {
-    RecordStore::add(key(stageId, sectionId, n), text);
-    co_return;
-}
-
-QCoro::Task<void> ActionPlanService::deleteRecord(QString stageId, QString sectionId, int n, QString id) {
-    RecordStore::remove(key(stageId, sectionId, n), id);
-    co_return;
-}
-
-QCoro::Task<void> ActionPlanService::clearQuestion(QString stageId, QString sectionId, int n) {
-    RecordStore::clear(key(stageId, sectionId, n));
-    co_return;
-}
-
-QCoro::Task<QMap<QString, QList<ActionPlanRecord>>> ActionPlanService::getAllGrouped() {
-    QMap<QString, QList<ActionPlanRecord>> out;
-    const auto all = RecordStore::readAll(isChallengeKey, false);
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        out.insert(it.key(), ActionPlanRecord::listOf(it.value()));
-    co_return out;
-}
 
 bool ActionPlanService::isActionPlanKey(const QString& key) {
     return key.startsWith(prefix());
 }
 
-QMap<QString, QString> ActionPlanService::parseKey(const QString& key) {
-    const QStringList segments = RecordKeys::segments(key, prefix().size());
-    return {{QStringLiteral("stageId"), RecordKeys::stageIdOf(segments)},
-            {QStringLiteral("sectionId"), segments.value(2)},
-            {QStringLiteral("chN"), segments.value(3)}};
+bool ActionPlanService::isListed(const QString& key) {
+    return key.startsWith(prefix()) && !key.startsWith(cellPrefix());
 }
 
 QString ActionPlanService::cellKey(const QString& stageId, const QString& sectionId, int t, int r, int c) {

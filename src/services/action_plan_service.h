@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/numbered_record_service.h"
 #include "services/stored_record.h"
 
 #include <QList>
@@ -10,28 +11,19 @@
 namespace lumavo {
 
 // Answers to the numbered challenges of a section's 🗺 block (one key per challenge holding its saved
-// versions) and the cells the user fills in its plan tables (one key per cell holding the plain text).
-// Cell keys begin "actionplan_" too; the longer "actionplan_cell_" marks a cell.
-class ActionPlanService {
+// versions: "actionplan_" + stageId + "_" + sectionId + "_" + n) and the cells the user fills in its plan
+// tables (one key per cell holding the plain text). Cell keys begin "actionplan_" too; the longer
+// "actionplan_cell_" marks a cell. getAllGrouped() leaves the cell keys out; parseKey() names the number
+// "chN".
+class ActionPlanService : public NumberedRecordService<ActionPlanService, ActionPlanRecord> {
 public:
     ActionPlanService() = delete;
 
     static QString prefix() { return QStringLiteral("actionplan_"); }
     static QString cellPrefix() { return QStringLiteral("actionplan_cell_"); }
 
-    // "actionplan_" + stageId + "_" + sectionId + "_" + n.
-    static QString key(const QString& stageId, const QString& sectionId, int n);
-    static QCoro::Task<QList<ActionPlanRecord>> getRecords(QString stageId, QString sectionId, int n);
-    static QCoro::Task<void> addRecord(QString stageId, QString sectionId, int n, QString text);
-    static QCoro::Task<void> deleteRecord(QString stageId, QString sectionId, int n, QString id);
-    static QCoro::Task<void> clearQuestion(QString stageId, QString sectionId, int n);
-    // Every challenge key holding at least one version (cell keys left out), versions in stored order.
-    static QCoro::Task<QMap<QString, QList<ActionPlanRecord>>> getAllGrouped();
-
     // Includes the cell keys.
     static bool isActionPlanKey(const QString& key);
-    // {"stageId", "sectionId", "chN"} as text; missing segments are empty.
-    static QMap<QString, QString> parseKey(const QString& key);
 
     // "actionplan_cell_" + stageId + "_" + sectionId + "_" + t + "_" + r + "_" + c.
     static QString cellKey(const QString& stageId, const QString& sectionId, int t, int r, int c);
@@ -43,6 +35,12 @@ public:
     static QCoro::Task<QMap<QString, QMap<QString, QString>>> getAllFilledCells();
     // {"stageId", "sectionId", "t", "r", "c"}; a missing number is "0".
     static QMap<QString, QString> parseCellKey(const QString& key);
+
+private:
+    friend NumberedRecordService;
+    // The challenge keys.
+    static bool isListed(const QString& key);
+    static QString numberName() { return QStringLiteral("chN"); }
 };
 
 } // namespace lumavo
