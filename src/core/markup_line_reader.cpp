@@ -2,6 +2,7 @@
 
 #include "core/section_markup_patterns.h"
 #include "core/text_util.h"
+#include "core/trimmed_view.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -10,19 +11,10 @@ namespace lumavo {
 
 namespace {
 
-QStringView trimView(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && text::isSpace(s[b]))
-        ++b;
-    while (e > b && text::isSpace(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
-
 QStringList trimmedCells(QStringView line) {
     QStringList cells;
     for (QStringView cell : line.split(u'|'))
-        cells.append(trimView(cell).toString());
+        cells.append(text::trimmedView(cell).toString());
     return cells;
 }
 
@@ -45,7 +37,7 @@ std::optional<QString> itemText(QStringView line) {
     const QRegularExpressionMatch m = SectionMarkupPatterns::instance().numberedItem.match(line);
     if (!m.hasMatch())
         return std::nullopt;
-    return trimView(m.capturedView(2)).toString();
+    return text::trimmedView(m.capturedView(2)).toString();
 }
 
 // Lines waiting to be shown as one paragraph.
@@ -77,7 +69,7 @@ QList<MarkupSegment> MarkupLineReader::splitTables(const QString& text) {
 TableRows MarkupLineReader::blockTableRows(const QString& body) {
     TableRows rows;
     for (QStringView line : QStringView(body).split(u'\n')) {
-        if (trimView(line).isEmpty())
+        if (text::trimmedView(line).isEmpty())
             continue;
         QStringList cells = trimmedCells(line);
         const bool allEmpty =
@@ -97,7 +89,7 @@ TableRows MarkupLineReader::stopoverTableRows(const QString& body) {
 
 std::optional<QString> MarkupLineReader::numberedItem(const QString& line) {
     const QString repaired = text::repairSurrogates(line);
-    return itemText(trimView(repaired));
+    return itemText(text::trimmedView(repaired));
 }
 
 QList<MarkupItem> MarkupLineReader::readStretchesAndTables(const QString& text, TableRowRule rule) {
@@ -124,7 +116,7 @@ QList<MarkupItem> MarkupLineReader::readWellBlock(const QString& raw) {
     Pending pending;
     int questions = 0;
     for (QStringView line : QStringView(text).split(u'\n')) {
-        line = trimView(line);
+        line = text::trimmedView(line);
         if (line.isEmpty()) {
             pending.addBlank();
             continue;
@@ -170,7 +162,7 @@ QList<MarkupItem> MarkupLineReader::readPathBlock(const QString& raw) {
             open = false;
         };
         for (QStringView line : QStringView(segment.text).split(u'\n')) {
-            line = trimView(line);
+            line = text::trimmedView(line);
             if (line.isEmpty()) {
                 if (!open)
                     pending.addBlank();

@@ -2,6 +2,7 @@
 
 #include "core/section_markup_patterns.h"
 #include "core/text_util.h"
+#include "core/trimmed_view.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -16,8 +17,8 @@ namespace {
 
 constexpr int kKindCount = 7;
 
-// "⚠️" is U+26A0 U+FE0F, "⚠" alone U+26A0, "🗺" U+1F5FA without U+FE0F: spelt out so no editor changes
-// them.
+// "⚠️" is U+26A0 U+FE0F, "⚠" alone U+26A0, "🗺" U+1F5FA without U+FE0F: spelt out so no editor
+// changes them.
 const std::array<BlockKindInfo, kKindCount>& kinds() {
     static const std::array<BlockKindInfo, kKindCount> table = {{
         {BlockKind::CoreView,
@@ -65,15 +66,6 @@ const std::array<BlockKindInfo, kKindCount>& kinds() {
           u"\u26A0\uFE0F 注意事项"_s}},
     }};
     return table;
-}
-
-QStringView trimView(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && text::isSpace(s[b]))
-        ++b;
-    while (e > b && text::isSpace(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
 }
 
 qsizetype rightTrimmedEnd(QStringView s, qsizetype end) {
@@ -175,7 +167,7 @@ QList<CaseLine> readCases(BlockKind kind, const QString& text) {
     const QStringView view(text);
     for (qsizetype k = 0; k < headings.size(); ++k) {
         const qsizetype end = k + 1 < headings.size() ? headings[k + 1].start : text.size();
-        const QStringView caseText = trimView(view.sliced(headings[k].end, end - headings[k].end));
+        const QStringView caseText = text::trimmedView(view.sliced(headings[k].end, end - headings[k].end));
         if (!caseText.isEmpty())
             cases.append({headings[k].num, caseText.toString()});
     }
@@ -221,8 +213,8 @@ SectionParseResult SectionMarkupParser::parseAll(const QString& raw) {
     QString intro;
     if (headings.front().pos > 0) {
         QStringList header, introLines;
-        for (QStringView line : trimView(view.left(headings.front().pos)).split(u'\n')) {
-            line = trimView(line);
+        for (QStringView line : text::trimmedView(view.left(headings.front().pos)).split(u'\n')) {
+            line = text::trimmedView(line);
             if (line.isEmpty())
                 continue;
             (isHeaderLine(line) ? header : introLines).append(line.toString());
@@ -237,7 +229,7 @@ SectionParseResult SectionMarkupParser::parseAll(const QString& raw) {
         if (end <= start)
             continue;
         const BlockKindInfo& kind = kinds()[headings[k].rank];
-        const QStringView range = trimView(view.sliced(start, end - start));
+        const QStringView range = text::trimmedView(view.sliced(start, end - start));
         const qsizetype newline = range.indexOf(u'\n');
         const QStringView firstLine = newline < 0 ? range : range.left(newline);
         QStringView rest;
@@ -245,7 +237,7 @@ SectionParseResult SectionMarkupParser::parseAll(const QString& raw) {
             rest = range;
         else if (newline >= 0)
             rest = range.sliced(newline + 1);
-        QString text = trimView(rest).toString();
+        QString text = text::trimmedView(rest).toString();
         if (text.isEmpty())
             continue;
 
@@ -292,11 +284,11 @@ QString SectionMarkupParser::stripTrailingRule(const QString& raw) {
     qsizetype end = rightTrimmedEnd(view, view.size());
     while (end > 0) {
         const qsizetype lineStart = view.left(end).lastIndexOf(u'\n') + 1;
-        if (!rule.match(trimView(view.sliced(lineStart, end - lineStart))).hasMatch())
+        if (!rule.match(text::trimmedView(view.sliced(lineStart, end - lineStart))).hasMatch())
             break;
         end = lineStart == 0 ? 0 : rightTrimmedEnd(view, lineStart - 1);
     }
-    return trimView(view.left(end)).toString();
+    return text::trimmedView(view.left(end)).toString();
 }
 
 } // namespace lumavo
