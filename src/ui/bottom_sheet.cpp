@@ -1,7 +1,5 @@
 #include "ui/bottom_sheet.h"
 
-#include <QScrollArea>
-
 #include "ui/theme_controller.h"
 
 #include <QEvent>
@@ -98,23 +96,11 @@ void BottomSheet::paintEvent(QPaintEvent*) {
     const QColor bg =
         m_options.background.isValid() ? m_options.background : ThemeController::current().card.color;
     const QRectF r = m_panel->geometry();
-    const qreal radius = std::min<qreal>(m_options.topRadius, r.height() / 2);
-    QPainterPath path;
-    path.moveTo(r.left(), r.bottom() + 1);
-    path.lineTo(r.left(), r.top() + radius);
-    path.arcTo(QRectF(r.left(), r.top(), radius * 2, radius * 2), 180, -90);
-    path.lineTo(r.right() + 1 - radius, r.top());
-    path.arcTo(QRectF(r.right() + 1 - radius * 2, r.top(), radius * 2, radius * 2), 90, -90);
-    path.lineTo(r.right() + 1, r.bottom() + 1);
-    path.closeSubpath();
-    if (bg.alpha() > 0)
-        p.fillPath(path, bg);
+    paintSheetCard(p, r, m_options.topRadius, bg);
     if (m_options.dragHandle) {
         QColor handle = ThemeController::current().colorScheme.onSurface;
         handle.setAlphaF(0.3f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(handle);
-        p.drawRoundedRect(QRectF(r.center().x() - 20, r.top() + 9, 40, 4), 2, 2);
+        paintSheetHandle(p, r, 9, handle);
     }
 }
 
@@ -133,6 +119,36 @@ QScrollArea* makeSheetScrollArea(const QString& objectName, QWidget* parent) {
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
+}
+
+QString sheetScrollBarStyle(const QColor& handle, QStringView margin, int minHandle) {
+    return QStringLiteral("QScrollBar:vertical{background:transparent;width:8px;margin:%1;}"
+                          "QScrollBar::handle:vertical{background:%2;border-radius:3px;min-height:%3px;}"
+                          "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
+                          "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+        .arg(margin, handle.name(QColor::HexArgb))
+        .arg(minHandle);
+}
+
+void paintSheetCard(QPainter& p, const QRectF& r, qreal radius, const QColor& fill) {
+    if (fill.alpha() == 0)
+        return;
+    radius = std::min(radius, r.height() / 2);
+    QPainterPath path;
+    path.moveTo(r.left(), r.bottom() + 1);
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), radius * 2, radius * 2), 180, -90);
+    path.lineTo(r.right() + 1 - radius, r.top());
+    path.arcTo(QRectF(r.right() + 1 - radius * 2, r.top(), radius * 2, radius * 2), 90, -90);
+    path.lineTo(r.right() + 1, r.bottom() + 1);
+    path.closeSubpath();
+    p.fillPath(path, fill);
+}
+
+void paintSheetHandle(QPainter& p, const QRectF& r, qreal top, const QColor& color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(r.center().x() - 20, r.top() + top, 40, 4), 2, 2);
 }
 
 } // namespace lumavo

@@ -3,9 +3,10 @@
 #include "ui/overlay.h"
 
 #include <QColor>
+#include <QStringView>
 
-class QScrollArea;
-
+class QPainter;
+class QRectF;
 class QScrollArea;
 
 namespace lumavo {
@@ -72,5 +73,15 @@ private:
 // background shows. Transparent by palette, not by style sheet: a style sheet would stop fonts reaching
 // the texts inside.
 QScrollArea* makeSheetScrollArea(const QString& objectName, QWidget* parent);
+
+// A slim vertical scroll bar for a sheet's body (8 px wide, no track, no arrows): `margin` as in CSS
+// around a rounded handle in `handle`, at least `minHandle` px long.
+QString sheetScrollBarStyle(const QColor& handle, QStringView margin = u"4px 2px 4px 0", int minHandle = 32);
+
+// Paints a sheet's card: `r` in `fill` with rounded top corners of `radius` (at most half its height).
+// Also for content that paints its own card on a transparent sheet.
+void paintSheetCard(QPainter& p, const QRectF& r, qreal radius, const QColor& fill);
+// Paints the grab handle, a 40 x 4 bar centred in `r`, its top `top` below the top of `r`.
+void paintSheetHandle(QPainter& p, const QRectF& r, qreal top, const QColor& color);
 
 } // namespace lumavo

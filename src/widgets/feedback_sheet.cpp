@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -446,21 +445,12 @@ void FeedbackSheet::restyle() {
     pal.setColor(QPalette::PlaceholderText, muted);
     m_field->setPalette(pal);
     m_field->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:8px;margin:2px 1px 2px 0;}"
-                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:24px;}"
-                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-            .arg(css(withAlpha(text, 0.25))));
+        sheetScrollBarStyle(withAlpha(text, 0.25), u"2px 1px 2px 0", 24));
     m_field->fitHeight();
     m_counter->setStyleSheet(QStringLiteral("QLabel{%1background:transparent;}").arg(rule(muted, 12, 400)));
     m_send->setStyleSheet(QStringLiteral("QPushButton{font-size:15px;font-weight:700;border-radius:10px;}"));
     m_send->restyle(t);
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:8px;margin:4px 2px 4px 0;}"
-                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:32px;}"
-                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-            .arg(css(withAlpha(text, 0.25))));
+    m_scroll->verticalScrollBar()->setStyleSheet(sheetScrollBarStyle(withAlpha(text, 0.25)));
     update();
 }
 
@@ -477,20 +467,8 @@ void FeedbackSheet::paintEvent(QPaintEvent*) {
     const Theme& t = sheetTheme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    const qreal radius = std::min(kCornerRadius, r.height() / 2);
-    QPainterPath card;
-    card.moveTo(r.left(), r.bottom() + 1);
-    card.lineTo(r.left(), r.top() + radius);
-    card.arcTo(QRectF(r.left(), r.top(), radius * 2, radius * 2), 180, -90);
-    card.lineTo(r.right() + 1 - radius, r.top());
-    card.arcTo(QRectF(r.right() + 1 - radius * 2, r.top(), radius * 2, radius * 2), 90, -90);
-    card.lineTo(r.right() + 1, r.bottom() + 1);
-    card.closeSubpath();
-    p.fillPath(card, t.colorScheme.surface);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(t.colorScheme.onSurface, 0.3));
-    p.drawRoundedRect(QRectF(r.center().x() - 20, kTopMargin, 40, kHandleHeight), 2, 2);
+    paintSheetCard(p, rect(), kCornerRadius, t.colorScheme.surface);
+    paintSheetHandle(p, rect(), kTopMargin, withAlpha(t.colorScheme.onSurface, 0.3));
 }
 
 } // namespace lumavo

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -434,12 +433,7 @@ void ReaderSettingsSheet::restyle() {
     m_close->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;border-radius:16px;"
                                           "padding:5px;}QToolButton:hover{background:%1;}")
                                .arg(withAlpha(m_skin.border, 0.6).name(QColor::HexArgb)));
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:8px;margin:4px 2px 4px 0;}"
-                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:32px;}"
-                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
-                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-            .arg(m_skin.border.name(QColor::HexArgb)));
+    m_scroll->verticalScrollBar()->setStyleSheet(sheetScrollBarStyle(m_skin.border));
     for (QLabel* label : m_sectionLabels)
         label->setStyleSheet(QStringLiteral("QLabel{%1}").arg(textRule(m_skin.accent, 13, 700)));
     m_restore->setStyleSheet(
@@ -474,20 +468,8 @@ QSize ReaderSettingsSheet::minimumSizeHint() const {
 void ReaderSettingsSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect();
-    const qreal radius = std::min(kCornerRadius, r.height() / 2);
-    QPainterPath card;
-    card.moveTo(r.left(), r.bottom() + 1);
-    card.lineTo(r.left(), r.top() + radius);
-    card.arcTo(QRectF(r.left(), r.top(), radius * 2, radius * 2), 180, -90);
-    card.lineTo(r.right() + 1 - radius, r.top());
-    card.arcTo(QRectF(r.right() + 1 - radius * 2, r.top(), radius * 2, radius * 2), 90, -90);
-    card.lineTo(r.right() + 1, r.bottom() + 1);
-    card.closeSubpath();
-    p.fillPath(card, m_skin.card);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_skin.border);
-    p.drawRoundedRect(QRectF(r.center().x() - 20, 10, 40, 4), 2, 2);
+    paintSheetCard(p, rect(), kCornerRadius, m_skin.card);
+    paintSheetHandle(p, rect(), 10, m_skin.border);
 }
 
 void ReaderSettingsSheet::showEvent(QShowEvent* event) {
