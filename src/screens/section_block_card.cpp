@@ -1,6 +1,7 @@
 #include "screens/section_block_card.h"
 
 #include "screens/reader_look.h"
+#include "ui/header_texts.h"
 #include "ui/icons.h"
 #include "widgets/reader_surface.h"
 
@@ -42,13 +43,7 @@ SectionBlockCard::SectionBlockCard(Face face, const ReaderSkin& skin, BodyFactor
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setFixedSize(kLeadingBox, kLeadingBox);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    for (QLabel* l : {m_title, m_subtitle}) {
-        l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(true);
-        texts->addWidget(l);
-    }
+    QVBoxLayout* texts = makeHeaderTexts(m_title, m_subtitle);
     m_title->setObjectName(QStringLiteral("sectionCardTitle"));
     m_subtitle->setObjectName(QStringLiteral("sectionCardSubtitle"));
     row->addLayout(texts, 1);

@@ -1,5 +1,6 @@
 #include "ui/expandable_row.h"
 
+#include "ui/header_texts.h"
 #include "ui/icons.h"
 #include "ui/theme_controller.h"
 
@@ -22,13 +23,7 @@ ExpandableRow::ExpandableRow(const QString& title, QWidget* parent)
     m_header->installEventFilter(this);
     m_headerLayout->setContentsMargins(16, 8, 16, 8);
     m_headerLayout->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    for (QLabel* l : {m_title, m_subtitle}) {
-        l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(true);
-        texts->addWidget(l);
-    }
+    QVBoxLayout* texts = makeHeaderTexts(m_title, m_subtitle);
     m_title->setObjectName(QStringLiteral("expandableRowTitle"));
     m_subtitle->setObjectName(QStringLiteral("expandableRowSubtitle"));
     m_subtitle->hide();
