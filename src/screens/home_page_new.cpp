@@ -6,6 +6,7 @@
 #include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "screens/page_parts.h"
 #include "screens/stage_detail_screen.h"
 #include "services/access_service.h"
 #include "services/usage_tracker.h"
@@ -17,6 +18,7 @@
 #include "ui/navigation_stack.h"
 #include "ui/placeholder_page.h"
 #include "ui/refresh_notifier.h"
+#include "ui/text_look.h"
 #include "ui/theme_controller.h"
 
 #include <QEvent>
@@ -35,7 +37,7 @@ namespace {
 
 constexpr QRgb kLightBackground = 0xFFFDF8F3;
 // Every card's shadow reaches this far, so texts between the cards are inset by as much to line up.
-constexpr int kShadowBlur = 6;
+constexpr int kShadowBlur = PageParts::kShadowBlur;
 
 const char16_t* const kSayings[7] = {
     u"不是与别人赛跑，是与自己里面的呼召对齐。",
@@ -64,18 +66,12 @@ QFont fontOf(int px, bool bold) {
     return f;
 }
 
-void setTextColor(QWidget* w, const QColor& color) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
-}
-
 QLabel* makeLabel(const QString& text, int px, bool bold, const QColor& color, const char* name = nullptr) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setFont(fontOf(px, bold));
     if (color.isValid())
-        setTextColor(l, color);
+        TextLook::setColor(l, color);
     if (name)
         l->setObjectName(QLatin1String(name));
     return l;
@@ -85,7 +81,7 @@ ElidedLabel* makeElided(const QString& text, int lines, int px, bool bold, const
                         const char* name = nullptr) {
     auto* l = new ElidedLabel(text, lines);
     l->setFont(fontOf(px, bold));
-    setTextColor(l, color);
+    TextLook::setColor(l, color);
     if (name)
         l->setObjectName(QLatin1String(name));
     return l;
@@ -94,15 +90,6 @@ ElidedLabel* makeElided(const QString& text, int lines, int px, bool bold, const
 QColor withAlpha(QColor c, qreal a) {
     c.setAlphaF(float(a));
     return c;
-}
-
-GradientCard* makeCard(QRgb from, QRgb to, const char* name) {
-    auto* card = new GradientCard;
-    card->setObjectName(QLatin1String(name));
-    card->setGradient(QColor::fromRgba(from), QColor::fromRgba(to));
-    card->setRadius(16);
-    card->setShadow({withAlpha(QColor::fromRgba(to), 0.3), QPointF(0, 2), kShadowBlur});
-    return card;
 }
 
 // A bold title and a smaller line under it, in white, for the guide-style cards.
@@ -116,6 +103,27 @@ QVBoxLayout* titleColumn(const QString& title, const QString& subtitle, int titl
     return col;
 }
 
+// The preface and conclusion cards: a tag (icon and word), a title and a line under it, in white.
+GradientCard* bookEndCard(QRgb from, QRgb to, const QString& name, QStringView icon, const QString& tag,
+                          const QString& title, const QString& line) {
+    GradientCard* card = PageParts::raised(from, to, name);
+    card->setClickable(true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(6);
+    auto* tagRow = new QHBoxLayout;
+    tagRow->setSpacing(6);
+    tagRow->addWidget(Icons::label(icon, 18, withAlpha(Qt::white, 0.9)));
+    tagRow->addWidget(makeLabel(tag, 13, false, withAlpha(Qt::white, 0.9)));
+    tagRow->addStretch(1);
+    layout->addLayout(tagRow);
+    layout->addWidget(makeLabel(title, 18, true, Qt::white));
+    auto* lineLabel = makeLabel(line, 13, false, withAlpha(Qt::white, 0.88));
+    lineLabel->setWordWrap(true);
+    layout->addWidget(lineLabel);
+    return card;
+}
+
 } // namespace
 
 HomePageNew::HomePageNew(QWidget* parent) : Page(QString(), parent) {
@@ -125,12 +133,7 @@ HomePageNew::HomePageNew(QWidget* parent) : Page(QString(), parent) {
     appBar()->hide();
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* loading = new QProgressBar;
-    loading->setObjectName(QStringLiteral("homeLoading"));
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
-    loading->setFixedSize(160, 4);
-    layout->addWidget(loading, 0, Qt::AlignCenter);
+    layout->addWidget(PageParts::busyBar(QStringLiteral("homeLoading")), 0, Qt::AlignCenter);
     _restyle();
 
     connect(&homeRefresh(), &RefreshNotifier::changed, this,
@@ -311,12 +314,7 @@ void HomePageNew::_buildBody(const Json& index) {
                 stages.push_back(&entry);
     m_stageCount = int(stages.size());
 
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("homeScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = PageParts::bodyScroll(QStringLiteral("homeScroll"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("homeContent"));
     content->setAutoFillBackground(false);
@@ -377,7 +375,7 @@ void HomePageNew::_buildBody(const Json& index) {
 }
 
 QWidget* HomePageNew::_buildProgressBanner() {
-    GradientCard* card = makeCard(0xFF8B7355, 0xFF6B5344, "progressBanner");
+    GradientCard* card = PageParts::raised(0xFF8B7355, 0xFF6B5344, QStringLiteral("progressBanner"));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(14);
@@ -438,22 +436,9 @@ QWidget* HomePageNew::_buildVersionPill() {
 }
 
 QWidget* HomePageNew::_buildPrefaceCard() {
-    GradientCard* card = makeCard(0xFF8B7355, 0xFF6B5344, "prefaceCard");
-    card->setClickable(true);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(6);
-    auto* tag = new QHBoxLayout;
-    tag->setSpacing(6);
-    tag->addWidget(Icons::label(u"menu_book", 18, withAlpha(Qt::white, 0.9)));
-    tag->addWidget(makeLabel(QStringLiteral("前言"), 13, false, withAlpha(Qt::white, 0.9)));
-    tag->addStretch(1);
-    layout->addLayout(tag);
-    layout->addWidget(makeLabel(QStringLiteral("Lumavo，慢慢长成"), 18, true, Qt::white));
-    auto* line =
-        makeLabel(QStringLiteral("一棵树的故事，和一群路人的故事"), 13, false, withAlpha(Qt::white, 0.88));
-    line->setWordWrap(true);
-    layout->addWidget(line);
+    GradientCard* card = bookEndCard(0xFF8B7355, 0xFF6B5344, QStringLiteral("prefaceCard"), u"menu_book",
+                                     QStringLiteral("前言"), QStringLiteral("Lumavo，慢慢长成"),
+                                     QStringLiteral("一棵树的故事，和一群路人的故事"));
     connect(card, &GradientCard::clicked, this,
             [this] { _open(new PlaceholderPage(QStringLiteral("前言"))); });
     return card;
@@ -462,7 +447,7 @@ QWidget* HomePageNew::_buildPrefaceCard() {
 GradientCard* HomePageNew::_buildGuideCard(const QColor& from, const QColor& to, const QString& icon,
                                            const QString& title, const QString& subtitle,
                                            const QString& opens) {
-    GradientCard* card = makeCard(from.rgba(), to.rgba(), "guideCard");
+    GradientCard* card = PageParts::raised(from.rgba(), to.rgba(), QStringLiteral("guideCard"));
     card->setClickable(true);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -497,19 +482,12 @@ QWidget* HomePageNew::_buildGuideRow() {
 }
 
 QWidget* HomePageNew::_buildLiveClassCard() {
-    GradientCard* card = makeCard(0xFFD4A574, 0xFFB8956A, "liveClassCard");
+    GradientCard* card = PageParts::raised(0xFFD4A574, 0xFFB8956A, QStringLiteral("liveClassCard"));
     card->setClickable(true);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(12);
-    auto* tile = new GradientCard;
-    tile->setColor(withAlpha(Qt::white, 0.22));
-    tile->setRadius(12);
-    tile->setFixedSize(44, 44);
-    auto* tileLayout = new QVBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(Icons::label(u"videocam", 24, Qt::white), 0, Qt::AlignCenter);
-    layout->addWidget(tile);
+    layout->addWidget(PageParts::iconTile(u"videocam", 24, 0.22, 12));
     layout->addLayout(titleColumn(QStringLiteral("直播课堂"), QStringLiteral("实时学习 · 课程回放"), 16), 1);
     layout->addWidget(Icons::label(u"arrow_forward_ios", 18, withAlpha(Qt::white, 0.9)), 0, Qt::AlignVCenter);
     connect(card, &GradientCard::clicked, this,
@@ -568,22 +546,9 @@ GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
 }
 
 QWidget* HomePageNew::_buildConclusionCard() {
-    GradientCard* card = makeCard(0xFF6B8E6B, 0xFF4A6B4A, "conclusionCard");
-    card->setClickable(true);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(6);
-    auto* tag = new QHBoxLayout;
-    tag->setSpacing(6);
-    tag->addWidget(Icons::label(u"flag", 18, withAlpha(Qt::white, 0.9)));
-    tag->addWidget(makeLabel(QStringLiteral("全书结语"), 13, false, withAlpha(Qt::white, 0.9)));
-    tag->addStretch(1);
-    layout->addLayout(tag);
-    layout->addWidget(makeLabel(QStringLiteral("Lumavo，一程一里，慢慢前行"), 18, true, Qt::white));
-    auto* line = makeLabel(QStringLiteral("持续成长的群体——沙龙，是路，不是终点"), 13, false,
-                           withAlpha(Qt::white, 0.88));
-    line->setWordWrap(true);
-    layout->addWidget(line);
+    GradientCard* card = bookEndCard(0xFF6B8E6B, 0xFF4A6B4A, QStringLiteral("conclusionCard"), u"flag",
+                                     QStringLiteral("全书结语"), QStringLiteral("Lumavo，一程一里，慢慢前行"),
+                                     QStringLiteral("持续成长的群体——沙龙，是路，不是终点"));
     connect(card, &GradientCard::clicked, this,
             [this] { _open(new PlaceholderPage(QStringLiteral("全书结语"))); });
     return card;
@@ -602,13 +567,13 @@ void HomePageNew::_restyle() {
     setPalette(pal);
     const QColor ink = theme.colorScheme.onSurface;
     if (m_heading)
-        setTextColor(m_heading, ink);
+        TextLook::setColor(m_heading, ink);
     if (m_count)
-        setTextColor(m_count, withAlpha(ink, 0.7));
+        TextLook::setColor(m_count, withAlpha(ink, 0.7));
     if (m_version) // the pale pill needs a lighter text on a dark page
-        setTextColor(m_version, QColor::fromRgba(theme.isDark() ? 0xFFD4A574 : 0xFF8B7355));
+        TextLook::setColor(m_version, QColor::fromRgba(theme.isDark() ? 0xFFD4A574 : 0xFF8B7355));
     if (m_tagline)
-        setTextColor(m_tagline, theme.isDark() ? QColor(0xFFA8A29A) : QColor(0xFF8A8178));
+        TextLook::setColor(m_tagline, theme.isDark() ? QColor(0xFFA8A29A) : QColor(0xFF8A8178));
 }
 
 void HomePageNew::_applyShape() {

@@ -3,6 +3,8 @@
 #include "core/async.h"
 #include "core/stage_file_path.h"
 #include "core/text_util.h"
+#include "screens/page_parts.h"
+#include "screens/reader_look.h"
 #include "screens/section_detail_screen.h"
 #include "services/access_service.h"
 #include "services/reader_settings.h"
@@ -12,6 +14,7 @@
 #include "ui/icons.h"
 #include "ui/line_height_label.h"
 #include "ui/navigation_stack.h"
+#include "ui/text_look.h"
 #include "ui/theme_controller.h"
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/reader_surface.h"
@@ -32,7 +35,7 @@ namespace {
 
 constexpr int kPadding = 16;
 // Every card keeps this much room for a shadow, so their edges line up down the page.
-constexpr int kShadowBlur = 6;
+constexpr int kShadowBlur = PageParts::kShadowBlur;
 
 QColor withAlpha(QColor c, qreal a) {
     c.setAlphaF(float(a));
@@ -43,20 +46,6 @@ QColor blend(const QColor& over, qreal alpha, const QColor& under) {
     auto mix = [alpha](float a, float b) { return a * float(alpha) + b * float(1 - alpha); };
     return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
                             mix(over.blueF(), under.blueF()));
-}
-
-TextStyle sized(qreal px, bool bold) {
-    TextStyle style;
-    style.fontSize = px;
-    if (bold)
-        style.weight = QFont::Bold;
-    return style;
-}
-
-void setTextColor(QWidget* w, const QColor& color) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
 }
 
 } // namespace
@@ -75,12 +64,7 @@ StageDetailScreenNew::StageDetailScreenNew(QString stageId, Json stage, QWidget*
             [this] { detach(ReaderSettingsSheet::show(this), "reader settings sheet"); });
 
     auto* layout = new QVBoxLayout(body());
-    auto* loading = new QProgressBar;
-    loading->setObjectName(QStringLiteral("stageLoading"));
-    loading->setRange(0, 0);
-    loading->setTextVisible(false);
-    loading->setFixedSize(160, 4);
-    layout->addWidget(loading, 0, Qt::AlignCenter);
+    layout->addWidget(PageParts::busyBar(QStringLiteral("stageLoading")), 0, Qt::AlignCenter);
 
     connect(&ReaderSettings::instance(), &ReaderSettings::changed, this, &StageDetailScreenNew::_restyle);
     if (ThemeController* themes = ThemeController::instance())
@@ -130,9 +114,7 @@ QColor StageDetailScreenNew::_cardBg(const ReaderSkin& skin, const QColor& color
 }
 
 ReaderSkin StageDetailScreenNew::_skin() const {
-    // The controller already holds the new mode when it tells of a switch; its shown colours follow later.
-    const ThemeController* themes = ThemeController::instance();
-    return ReaderSettings::effectiveSkin(themes ? themes->isDark() : ThemeController::current().isDark());
+    return ReaderLook::effectiveSkin();
 }
 
 QString StageDetailScreenNew::stopoverReaderTitle() const {
@@ -210,7 +192,7 @@ void StageDetailScreenNew::_showFailure() {
     auto* failure = new QWidget;
     auto* layout = new QVBoxLayout(failure);
     QLabel* label = _label(QStringLiteral("内容加载失败"), 15, false, "stageLoadError");
-    setTextColor(label, _skin().textSecondary);
+    TextLook::setColor(label, _skin().textSecondary);
     layout->addWidget(label, 0, Qt::AlignCenter);
     setBody(failure);
 }
@@ -220,19 +202,14 @@ QLabel* StageDetailScreenNew::_label(const QString& text, qreal px, bool bold, c
     l->setTextFormat(Qt::PlainText);
     if (name)
         l->setObjectName(QLatin1String(name));
-    ReaderSurface::setTextStyle(l, sized(px, bold));
+    ReaderSurface::setTextStyle(l, TextLook::sized(px, bold));
     return l;
 }
 
 void StageDetailScreenNew::_build() {
     m_sections = StageSections::arrange(*_stageData, m_stage);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("stageScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = PageParts::bodyScroll(QStringLiteral("stageScroll"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("stageContent"));
     auto* column = new QVBoxLayout(content);
@@ -288,11 +265,7 @@ void StageDetailScreenNew::_build() {
 }
 
 QWidget* StageDetailScreenNew::_buildHeaderCard() {
-    auto* card = new GradientCard;
-    card->setObjectName(QStringLiteral("stageHeaderCard"));
-    card->setGradient(QColor::fromRgba(0xFFD4A574), QColor::fromRgba(0xFFC9A96E));
-    card->setRadius(16);
-    card->setShadow({withAlpha(QColor::fromRgba(0xFFC9A96E), 0.3), QPointF(0, 2), kShadowBlur});
+    GradientCard* card = PageParts::raised(0xFFD4A574, 0xFFC9A96E, QStringLiteral("stageHeaderCard"));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(8);
@@ -319,7 +292,7 @@ QWidget* StageDetailScreenNew::_buildHeaderCard() {
         _label(QStringLiteral("共") + QString::number(m_sections.grid.size()) + QStringLiteral("里"), 13,
                false, "stageSectionCount"));
     for (QLabel* l : card->findChildren<QLabel*>())
-        setTextColor(l, Qt::white);
+        TextLook::setColor(l, Qt::white);
     return card;
 }
 
@@ -346,7 +319,7 @@ StageDetailScreenNew::_buildInfoCard(const QString& icon, const QString& heading
     info.text = new LineHeightLabel(text);
     info.text->setObjectName(QStringLiteral("cardText"));
     info.text->setLineHeight(1.6);
-    ReaderSurface::setTextStyle(info.text, sized(13, false));
+    ReaderSurface::setTextStyle(info.text, TextLook::sized(13, false));
     layout->addWidget(info.text);
     return info;
 }
@@ -362,7 +335,7 @@ QWidget* StageDetailScreenNew::_buildNoticeCard() {
     m_noticeText = new LineHeightLabel(noticeText());
     m_noticeText->setObjectName(QStringLiteral("noticeText"));
     m_noticeText->setLineHeight(1.6);
-    ReaderSurface::setTextStyle(m_noticeText, sized(12, false));
+    ReaderSurface::setTextStyle(m_noticeText, TextLook::sized(12, false));
     layout->addWidget(m_noticeText, 1);
     return m_notice;
 }
@@ -380,24 +353,13 @@ StageSectionCard* StageDetailScreenNew::_buildSectionCard(const Json& section, i
 }
 
 QWidget* StageDetailScreenNew::_buildStayCard(const Json& stopover) {
-    auto* card = new GradientCard;
-    card->setObjectName(QStringLiteral("stayCard"));
-    card->setGradient(QColor::fromRgba(0xFF6B8E6B), QColor::fromRgba(0xFF4A6B4A));
-    card->setRadius(16);
-    card->setShadow({withAlpha(QColor::fromRgba(0xFF4A6B4A), 0.3), QPointF(0, 2), kShadowBlur});
+    GradientCard* card = PageParts::raised(0xFF6B8E6B, 0xFF4A6B4A, QStringLiteral("stayCard"));
     card->setClickable(true);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(12);
 
-    auto* tile = new GradientCard;
-    tile->setColor(withAlpha(Qt::white, 0.2));
-    tile->setRadius(22);
-    tile->setFixedSize(44, 44);
-    auto* tileLayout = new QVBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(Icons::label(u"pause_circle", 26, Qt::white), 0, Qt::AlignCenter);
-    layout->addWidget(tile);
+    layout->addWidget(PageParts::iconTile(u"pause_circle", 26, 0.2, 22));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -418,7 +380,7 @@ QWidget* StageDetailScreenNew::_buildStayCard(const Json& stopover) {
     layout->addWidget(Icons::label(u"arrow_forward_ios", 18, withAlpha(Qt::white, 0.9)), 0, Qt::AlignVCenter);
     for (QLabel* l : card->findChildren<QLabel*>())
         if (!l->objectName().isEmpty())
-            setTextColor(l, Qt::white);
+            TextLook::setColor(l, Qt::white);
 
     const QString id = stopoverSectionId();
     const QString title = stopoverReaderTitle();
@@ -447,7 +409,7 @@ void StageDetailScreenNew::_restyle() {
         info.card->setColor(info.tint.isValid() ? _cardBg(skin, info.tint) : skin.card);
         const qreal opacity = info.tint.isValid() ? 0.5 : 0.3;
         info.card->setBorder(skin.dark ? skin.onCardBorder(info.border) : withAlpha(info.border, opacity), 1);
-        setTextColor(info.heading, skin.onCard(info.headingColor));
+        TextLook::setColor(info.heading, skin.onCard(info.headingColor));
         info.text->setTextColor(skin.text);
     }
     if (m_notice) {

@@ -2,6 +2,7 @@
 
 #include "ui/elided_label.h"
 #include "ui/icons.h"
+#include "ui/text_look.h"
 #include "widgets/reader_surface.h"
 
 #include <QHBoxLayout>
@@ -23,20 +24,6 @@ constexpr QRgb kReadBorder = 0xFF7BA96B;
 QColor withAlpha(QColor c, qreal a) {
     c.setAlphaF(float(a));
     return c;
-}
-
-TextStyle sized(qreal px, bool bold = false) {
-    TextStyle style;
-    style.fontSize = px;
-    if (bold)
-        style.weight = QFont::Bold;
-    return style;
-}
-
-void setTextColor(QWidget* w, const QColor& color) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
 }
 
 } // namespace
@@ -111,12 +98,12 @@ StageSectionCard::StageSectionCard(const QString& cardId, const QString& title, 
     layout->addStretch(1);
 
     m_badge = new CornerBadge(this);
-    ReaderSurface::setTextStyle(m_chipText, sized(12, true));
-    ReaderSurface::setTextStyle(m_titleLabel, sized(15, true));
+    ReaderSurface::setTextStyle(m_chipText, TextLook::sized(12, true));
+    ReaderSurface::setTextStyle(m_titleLabel, TextLook::sized(15, true));
     if (m_subtitleLabel)
-        ReaderSurface::setTextStyle(m_subtitleLabel, sized(12));
+        ReaderSurface::setTextStyle(m_subtitleLabel, TextLook::sized(12));
     if (m_locationLabel)
-        ReaderSurface::setTextStyle(m_locationLabel, sized(11));
+        ReaderSurface::setTextStyle(m_locationLabel, TextLook::sized(11));
     applyColors();
 }
 
@@ -171,12 +158,12 @@ void StageSectionCard::applyColors() {
         locationText = m_skin.accent;
     }
     m_chip->setColor(chipFill);
-    setTextColor(m_chipText, chipText);
-    setTextColor(m_titleLabel, titleText);
+    TextLook::setColor(m_chipText, chipText);
+    TextLook::setColor(m_titleLabel, titleText);
     if (m_subtitleLabel)
-        setTextColor(m_subtitleLabel, subtitleText);
+        TextLook::setColor(m_subtitleLabel, subtitleText);
     if (m_locationLabel)
-        setTextColor(m_locationLabel, locationText);
+        TextLook::setColor(m_locationLabel, locationText);
     m_badge->set(m_read, m_skin.onCard(green));
     placeBadge();
 }
