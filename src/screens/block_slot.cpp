@@ -1,7 +1,7 @@
 #include "screens/block_slot.h"
 
 #include "screens/reader_card.h"
-#include "screens/reader_look.h"
+#include "ui/color_math.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -46,9 +46,9 @@ void BlockSlot::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(m_card->geometry()).marginsRemoved(QMarginsF(m_card->contentsMargins()));
     const QRectF frame = box.adjusted(-kBorder, -kBorder, kBorder, kBorder);
     QPainter p(this);
-    const Shadow glow{ReaderLook::withAlpha(QColor(kReadingGreen), 0.28 * m_shown), {}, 12};
+    const Shadow glow{color::withAlpha(QColor(kReadingGreen), 0.28 * m_shown), {}, 12};
     ReaderCard::paintBox(p, frame, Qt::transparent, kRadius + kBorder, glow,
-                         ReaderLook::withAlpha(QColor(kReadingGreen), m_shown), kBorder);
+                         color::withAlpha(QColor(kReadingGreen), m_shown), kBorder);
 }
 
 } // namespace lumavo

@@ -12,6 +12,7 @@
 #include "services/usage_tracker.h"
 #include "ui/app_bar.h"
 #include "ui/aspect_grid_layout.h"
+#include "ui/color_math.h"
 #include "ui/elided_label.h"
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
@@ -87,17 +88,12 @@ ElidedLabel* makeElided(const QString& text, int lines, int px, bool bold, const
     return l;
 }
 
-QColor withAlpha(QColor c, qreal a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 // A bold title and a smaller line under it, in white, for the guide-style cards.
 QVBoxLayout* titleColumn(const QString& title, const QString& subtitle, int titlePx) {
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
     col->addWidget(makeLabel(title, titlePx, true, Qt::white));
-    auto* sub = makeLabel(subtitle, 12, false, withAlpha(Qt::white, 0.88));
+    auto* sub = makeLabel(subtitle, 12, false, color::withAlpha(Qt::white, 0.88));
     sub->setWordWrap(true);
     col->addWidget(sub);
     return col;
@@ -113,12 +109,12 @@ GradientCard* bookEndCard(QRgb from, QRgb to, const QString& name, QStringView i
     layout->setSpacing(6);
     auto* tagRow = new QHBoxLayout;
     tagRow->setSpacing(6);
-    tagRow->addWidget(Icons::label(icon, 18, withAlpha(Qt::white, 0.9)));
-    tagRow->addWidget(makeLabel(tag, 13, false, withAlpha(Qt::white, 0.9)));
+    tagRow->addWidget(Icons::label(icon, 18, color::withAlpha(Qt::white, 0.9)));
+    tagRow->addWidget(makeLabel(tag, 13, false, color::withAlpha(Qt::white, 0.9)));
     tagRow->addStretch(1);
     layout->addLayout(tagRow);
     layout->addWidget(makeLabel(title, 18, true, Qt::white));
-    auto* lineLabel = makeLabel(line, 13, false, withAlpha(Qt::white, 0.88));
+    auto* lineLabel = makeLabel(line, 13, false, color::withAlpha(Qt::white, 0.88));
     lineLabel->setWordWrap(true);
     layout->addWidget(lineLabel);
     return card;
@@ -383,7 +379,7 @@ QWidget* HomePageNew::_buildProgressBanner() {
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
     m_bannerStage = makeLabel({}, 26, true, Qt::white, "bannerStage");
-    m_bannerHint = makeLabel({}, 13, false, withAlpha(Qt::white, 0.85), "bannerHint");
+    m_bannerHint = makeLabel({}, 13, false, color::withAlpha(Qt::white, 0.85), "bannerHint");
     left->addWidget(m_bannerStage);
     left->addWidget(m_bannerHint);
     top->addLayout(left, 1);
@@ -393,12 +389,12 @@ QWidget* HomePageNew::_buildProgressBanner() {
 
     auto* verseBox = new GradientCard;
     verseBox->setObjectName(QStringLiteral("bannerVerseBox"));
-    verseBox->setColor(withAlpha(Qt::white, 0.14));
+    verseBox->setColor(color::withAlpha(Qt::white, 0.14));
     verseBox->setRadius(10);
     auto* verseRow = new QHBoxLayout(verseBox);
     verseRow->setContentsMargins(12, 10, 12, 10);
     verseRow->setSpacing(8);
-    verseRow->addWidget(Icons::label(u"format_quote", 18, withAlpha(Qt::white, 0.9)), 0, Qt::AlignTop);
+    verseRow->addWidget(Icons::label(u"format_quote", 18, color::withAlpha(Qt::white, 0.9)), 0, Qt::AlignTop);
     m_bannerVerse = makeElided({}, 2, 13, false, Qt::white, "bannerVerse");
     verseRow->addWidget(m_bannerVerse, 1);
     layout->addWidget(verseBox);
@@ -425,7 +421,7 @@ void HomePageNew::_showProgress(const HomeProgress& progress) {
 QWidget* HomePageNew::_buildVersionPill() {
     auto* pill = new GradientCard;
     pill->setObjectName(QStringLiteral("versionPill"));
-    pill->setColor(withAlpha(QColor::fromRgba(0xFFD4A574), 0.18));
+    pill->setColor(color::withAlpha(QColor::fromRgba(0xFFD4A574), 0.18));
     pill->setRadius(999);
     auto* layout = new QHBoxLayout(pill);
     layout->setContentsMargins(14, 4, 14, 4);
@@ -489,7 +485,8 @@ QWidget* HomePageNew::_buildLiveClassCard() {
     layout->setSpacing(12);
     layout->addWidget(PageParts::iconTile(u"videocam", 24, 0.22, 12));
     layout->addLayout(titleColumn(QStringLiteral("直播课堂"), QStringLiteral("实时学习 · 课程回放"), 16), 1);
-    layout->addWidget(Icons::label(u"arrow_forward_ios", 18, withAlpha(Qt::white, 0.9)), 0, Qt::AlignVCenter);
+    layout->addWidget(Icons::label(u"arrow_forward_ios", 18, color::withAlpha(Qt::white, 0.9)), 0,
+                      Qt::AlignVCenter);
     connect(card, &GradientCard::clicked, this,
             [this] { _open(new PlaceholderPage(QStringLiteral("直播课堂"))); });
     return card;
@@ -501,7 +498,7 @@ GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
     card->setObjectName(QStringLiteral("stageCard_%1").arg(k));
     card->setGradient(first, second);
     card->setRadius(14);
-    card->setShadow({withAlpha(second, 0.3), QPointF(0, 2), kShadowBlur});
+    card->setShadow({color::withAlpha(second, 0.3), QPointF(0, 2), kShadowBlur});
     card->setClickable(true);
     auto* layout = new QVBoxLayout(card);
     // Tight enough for the three lines to fit the shortest card the aspect ratio allows (a narrow window).
@@ -514,7 +511,7 @@ GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
     top->setSpacing(6);
     top->addStretch(1);
     auto* badge = new GradientCard;
-    badge->setColor(withAlpha(Qt::white, 0.75));
+    badge->setColor(color::withAlpha(Qt::white, 0.75));
     badge->setRadius(999);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(7, 1, 7, 1);
@@ -569,7 +566,7 @@ void HomePageNew::_restyle() {
     if (m_heading)
         TextLook::setColor(m_heading, ink);
     if (m_count)
-        TextLook::setColor(m_count, withAlpha(ink, 0.7));
+        TextLook::setColor(m_count, color::withAlpha(ink, 0.7));
     if (m_version) // the pale pill needs a lighter text on a dark page
         TextLook::setColor(m_version, QColor::fromRgba(theme.isDark() ? 0xFFD4A574 : 0xFF8B7355));
     if (m_tagline)

@@ -2,6 +2,7 @@
 
 #include "screens/reader_look.h"
 #include "ui/card_painter.h"
+#include "ui/color_math.h"
 #include "ui/icons.h"
 #include "widgets/reader_surface.h"
 
@@ -17,7 +18,7 @@ constexpr int kPadX = 20, kPadY = 12, kGap = 8;
 constexpr qreal kRadius = 28;
 
 Shadow pillShadow() {
-    return {ReaderLook::withAlpha(QColor(kReadGreen), 0.28), QPointF(0, 3), 10};
+    return {color::withAlpha(QColor(kReadGreen), 0.28), QPointF(0, 3), 10};
 }
 
 } // namespace
@@ -133,14 +134,14 @@ void ReadMarkButton::paintEvent(QPaintEvent*) {
     case ReadMarkRules::Face::Ready:
         ink = m_skin.accent;
         icon = QStringLiteral("radio_button_unchecked");
-        CardPainter::paint(p, box, isDown() ? ReaderLook::withAlpha(ink, 0.10) : QColor(Qt::transparent),
-                           kRadius, {}, QColor(0xFFD4A574), 1.4);
+        CardPainter::paint(p, box, isDown() ? color::withAlpha(ink, 0.10) : QColor(Qt::transparent), kRadius,
+                           {}, QColor(0xFFD4A574), 1.4);
         break;
     case ReadMarkRules::Face::NotAtEnd:
         ink = QColor(0xFF757575);
         icon = QStringLiteral("menu_book");
-        CardPainter::paint(p, box, isDown() ? ReaderLook::withAlpha(ink, 0.10) : QColor(Qt::transparent),
-                           kRadius, {}, QColor(0xFFBDBDBD), 1.2);
+        CardPainter::paint(p, box, isDown() ? color::withAlpha(ink, 0.10) : QColor(Qt::transparent), kRadius,
+                           {}, QColor(0xFFBDBDBD), 1.2);
         break;
     }
     const int is = iconSize();
@@ -155,7 +156,7 @@ void ReadMarkButton::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x + is + kGap, box.top(), contentW - is - kGap + 1, box.height()),
                Qt::AlignVCenter | Qt::AlignLeft, m_words);
     if (hasFocus() && m_face != ReadMarkRules::Face::Read) {
-        p.setPen(QPen(ReaderLook::withAlpha(ink, 0.5), 1, Qt::DotLine));
+        p.setPen(QPen(color::withAlpha(ink, 0.5), 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(3, 3, -3, -3), kRadius - 3, kRadius - 3);
     }

@@ -20,15 +20,4 @@ ReaderSkin ReaderLook::effectiveSkin() {
     return ReaderSettings::effectiveSkin(themes ? themes->isDark() : ThemeController::current().isDark());
 }
 
-QColor ReaderLook::withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
-QColor ReaderLook::blend(const QColor& top, qreal alpha, const QColor& bottom) {
-    auto mix = [alpha](int a, int b) { return qRound(a * alpha + b * (1 - alpha)); };
-    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
-                  mix(top.blue(), bottom.blue()));
-}
-
 } // namespace lumavo

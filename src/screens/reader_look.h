@@ -20,10 +20,6 @@ public:
 
     // The skin the reading pages paint with under the app's current theme.
     static ReaderSkin effectiveSkin();
-
-    static QColor withAlpha(QColor c, qreal alpha);
-    // `top` at `alpha` laid over an opaque `bottom`.
-    static QColor blend(const QColor& top, qreal alpha, const QColor& bottom);
 };
 
 } // namespace lumavo

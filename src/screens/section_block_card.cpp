@@ -1,6 +1,7 @@
 #include "screens/section_block_card.h"
 
 #include "screens/reader_look.h"
+#include "ui/color_math.h"
 #include "ui/header_texts.h"
 #include "ui/icons.h"
 #include "widgets/reader_surface.h"
@@ -105,10 +106,10 @@ void SectionBlockCard::restyle() {
     const QColor accent = m_skin.onCard(color);
     setColor(m_skin.card);
     setBorder(m_skin.onCardBorder(color), 1);
-    setShadow({ReaderLook::withAlpha(color, 0.08), QPointF(0, 2), 8});
+    setShadow({color::withAlpha(color, 0.08), QPointF(0, 2), 8});
 
     m_icon->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;}")
-                              .arg(ReaderLook::withAlpha(accent, 0.12).name(QColor::HexArgb)));
+                              .arg(color::withAlpha(accent, 0.12).name(QColor::HexArgb)));
     QPalette tp = m_title->palette();
     tp.setColor(QPalette::WindowText, accent);
     m_title->setPalette(tp);
@@ -116,7 +117,7 @@ void SectionBlockCard::restyle() {
     sp.setColor(QPalette::WindowText, m_skin.muted);
     m_subtitle->setPalette(sp);
     m_unfold->setPixmap(
-        Icons::pixmap(u"unfold_more", 20, ReaderLook::withAlpha(accent, 0.5), devicePixelRatioF()));
+        Icons::pixmap(u"unfold_more", 20, color::withAlpha(accent, 0.5), devicePixelRatioF()));
 }
 
 bool SectionBlockCard::eventFilter(QObject* watched, QEvent* event) {

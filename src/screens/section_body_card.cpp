@@ -1,6 +1,7 @@
 #include "screens/section_body_card.h"
 
 #include "screens/reader_look.h"
+#include "ui/color_math.h"
 #include "widgets/styled_text.h"
 
 #include <QLinearGradient>
@@ -19,9 +20,8 @@ SectionBodyCard::SectionBodyCard(Kind kind, const QString& text, const ReaderSki
     : ReaderCard(parent), m_kind(kind), m_skin(skin), m_text(nullptr) {
     setObjectName(kind == Kind::Header ? QStringLiteral("headerCard") : QStringLiteral("rawCard"));
     setRadius(kRadius);
-    setShadow(kind == Kind::Header
-                  ? Shadow{ReaderLook::withAlpha(Qt::black, 0.06), QPointF(0, 3), 12}
-                  : Shadow{ReaderLook::withAlpha(QColor(0xFFD4A574), 0.08), QPointF(0, 3), 10});
+    setShadow(kind == Kind::Header ? Shadow{color::withAlpha(Qt::black, 0.06), QPointF(0, 3), 12}
+                                   : Shadow{color::withAlpha(QColor(0xFFD4A574), 0.08), QPointF(0, 3), 10});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, kind == Kind::Header ? kStrip + 20 : 20, 20, 20);
     m_text = buildStyledText(text, textStyle());

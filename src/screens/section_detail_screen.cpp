@@ -21,6 +21,7 @@
 #include "services/reader_settings.h"
 #include "ui/alert_dialog.h"
 #include "ui/card.h"
+#include "ui/color_math.h"
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
 #include "ui/progress_ring.h"
@@ -440,7 +441,7 @@ void SectionDetailScreen::buildStopoverPage(const QString& content) {
     auto* card = new ReaderCard;
     card->setObjectName(QStringLiteral("stopoverCard"));
     card->setRadius(12);
-    card->setShadow({ReaderLook::withAlpha(Qt::black, 0.05), QPointF(0, 2), 8});
+    card->setShadow({color::withAlpha(Qt::black, 0.05), QPointF(0, 2), 8});
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 20, 20, 20);
     auto* body = new StopoverBody(content, m_stageId, m_skin);
@@ -610,7 +611,7 @@ void SectionDetailScreen::applySkin() {
                 "QScrollBar::handle:vertical{background:%1;border-radius:4px;min-height:32px;}"
                 "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
                 "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}")
-                .arg(ReaderLook::withAlpha(skin.muted, 0.45).name(QColor::HexArgb)));
+                .arg(color::withAlpha(skin.muted, 0.45).name(QColor::HexArgb)));
     }
     if (!changed)
         return;

@@ -1,6 +1,7 @@
 #include "screens/section_header_bar.h"
 
 #include "screens/reader_look.h"
+#include "ui/color_math.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "widgets/reader_surface.h"
@@ -31,7 +32,7 @@ Colors colorsOf(SectionHeaderBar::Style style) {
 
 void whiteText(QWidget* w, qreal alpha) {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, ReaderLook::withAlpha(Qt::white, alpha));
+    p.setColor(QPalette::WindowText, color::withAlpha(Qt::white, alpha));
     w->setPalette(p);
 }
 
@@ -180,7 +181,7 @@ void SectionHeaderBar::paintEvent(QPaintEvent*) {
     p.setOpacity(1.0);
     if (m_style == Style::Section) {
         const QRectF line(0, height() - kProgressLine, width(), kProgressLine);
-        p.fillRect(line, ReaderLook::withAlpha(Qt::white, 0.24));
+        p.fillRect(line, color::withAlpha(Qt::white, 0.24));
         p.fillRect(QRectF(line.left(), line.top(), line.width() * m_progress, line.height()), Qt::white);
     }
 }

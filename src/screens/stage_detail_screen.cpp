@@ -10,6 +10,7 @@
 #include "services/reader_settings.h"
 #include "ui/app_bar.h"
 #include "ui/aspect_grid_layout.h"
+#include "ui/color_math.h"
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
 #include "ui/line_height_label.h"
@@ -36,11 +37,6 @@ namespace {
 constexpr int kPadding = 16;
 // Every card keeps this much room for a shadow, so their edges line up down the page.
 constexpr int kShadowBlur = PageParts::kShadowBlur;
-
-QColor withAlpha(QColor c, qreal a) {
-    c.setAlphaF(float(a));
-    return c;
-}
 
 QColor blend(const QColor& over, qreal alpha, const QColor& under) {
     auto mix = [alpha](float a, float b) { return a * float(alpha) + b * float(1 - alpha); };
@@ -271,7 +267,7 @@ QWidget* StageDetailScreenNew::_buildHeaderCard() {
     layout->setSpacing(8);
 
     auto* chip = new GradientCard;
-    chip->setColor(withAlpha(Qt::white, 0.25));
+    chip->setColor(color::withAlpha(Qt::white, 0.25));
     chip->setRadius(999);
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(10, 3, 10, 3);
@@ -377,7 +373,8 @@ QWidget* StageDetailScreenNew::_buildStayCard(const Json& stopover) {
         texts->addWidget(s);
     }
     layout->addLayout(texts, 1);
-    layout->addWidget(Icons::label(u"arrow_forward_ios", 18, withAlpha(Qt::white, 0.9)), 0, Qt::AlignVCenter);
+    layout->addWidget(Icons::label(u"arrow_forward_ios", 18, color::withAlpha(Qt::white, 0.9)), 0,
+                      Qt::AlignVCenter);
     for (QLabel* l : card->findChildren<QLabel*>())
         if (!l->objectName().isEmpty())
             TextLook::setColor(l, Qt::white);
@@ -408,7 +405,8 @@ void StageDetailScreenNew::_restyle() {
         info.card->setShadow(soft);
         info.card->setColor(info.tint.isValid() ? _cardBg(skin, info.tint) : skin.card);
         const qreal opacity = info.tint.isValid() ? 0.5 : 0.3;
-        info.card->setBorder(skin.dark ? skin.onCardBorder(info.border) : withAlpha(info.border, opacity), 1);
+        info.card->setBorder(
+            skin.dark ? skin.onCardBorder(info.border) : color::withAlpha(info.border, opacity), 1);
         TextLook::setColor(info.heading, skin.onCard(info.headingColor));
         info.text->setTextColor(skin.text);
     }
@@ -416,7 +414,7 @@ void StageDetailScreenNew::_restyle() {
         m_notice->setShadow(soft);
         const QColor border = QColor::fromRgba(0xFFFFD54F);
         m_notice->setColor(_cardBg(skin, QColor::fromRgba(0xFFFFF8E1)));
-        m_notice->setBorder(skin.dark ? skin.onCardBorder(border) : withAlpha(border, 0.5), 1);
+        m_notice->setBorder(skin.dark ? skin.onCardBorder(border) : color::withAlpha(border, 0.5), 1);
         m_noticeText->setTextColor(skin.dark ? skin.textSecondary : QColor::fromRgba(0xFF616161));
     }
     for (StageSectionCard* card : std::as_const(m_sectionCards))

@@ -2,6 +2,7 @@
 
 #include "core/markup_line_reader.h"
 #include "screens/reader_look.h"
+#include "ui/color_math.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"
 #include "widgets/well_question_tile.h"
@@ -21,7 +22,7 @@ void styleSubHeading(QLabel* label, const QColor& color, const ReaderSkin& skin)
     const QColor accent = skin.onCard(color);
     label->setStyleSheet(
         QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:4px 10px;}")
-            .arg(accent.name(QColor::HexArgb), ReaderLook::withAlpha(accent, 0.12).name(QColor::HexArgb)));
+            .arg(accent.name(QColor::HexArgb), color::withAlpha(accent, 0.12).name(QColor::HexArgb)));
 }
 
 } // namespace

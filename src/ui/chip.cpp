@@ -1,18 +1,12 @@
 #include "ui/chip.h"
 
 #include "ui/card_painter.h"
+#include "ui/color_math.h"
 #include "ui/theme_controller.h"
 
 #include <QPainter>
 
 namespace lumavo {
-
-namespace {
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-} // namespace
 
 Chip::Chip(const QString& text, QWidget* parent) : QAbstractButton(parent) {
     setText(text);
@@ -39,7 +33,8 @@ void Chip::setPadding(int horizontal, int vertical) {
 QColor Chip::currentFill() const {
     const Theme& t = ThemeController::current();
     if (isChecked())
-        return m_colors.selectedFill.isValid() ? m_colors.selectedFill : alpha(t.primaryColor, 0.22);
+        return m_colors.selectedFill.isValid() ? m_colors.selectedFill
+                                               : color::withAlpha(t.primaryColor, 0.22);
     return m_colors.fill.isValid() ? m_colors.fill : QColor(Qt::transparent);
 }
 
@@ -66,9 +61,9 @@ void Chip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QColor fill = currentFill();
     if (isDown())
-        fill = fill.alpha() ? fill.darker(108) : alpha(currentText(), 0.08);
+        fill = fill.alpha() ? fill.darker(108) : color::withAlpha(currentText(), 0.08);
     CardPainter::paint(p, QRectF(rect()), fill, m_radius, {}, currentBorder(), 1);
-    p.setPen(isEnabled() ? currentText() : alpha(currentText(), 0.38));
+    p.setPen(isEnabled() ? currentText() : color::withAlpha(currentText(), 0.38));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include "ui/color_math.h"
+
 #include <QApplication>
 #include <algorithm>
 
@@ -9,11 +11,6 @@ namespace {
 
 constexpr QRgb kSeed = 0xFFD4A574;
 constexpr QRgb kSecondary = 0xFF8B9A6D;
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
 
 QColor lerp(const QColor& a, const QColor& b, qreal t) {
     if (!a.isValid() || !b.isValid())
@@ -33,10 +30,6 @@ TextTheme lerp(const TextTheme& a, const TextTheme& b, qreal t) {
             to = lerp(*from, *to, t);
     }
     return out;
-}
-
-QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 TextTheme colored(TextTheme theme, const QColor& color) {
@@ -128,11 +121,11 @@ QPalette Theme::palette() const {
     p.setColor(QPalette::HighlightedText, colorScheme.onPrimary);
     p.setColor(QPalette::Link, primaryColor);
     p.setColor(QPalette::LinkVisited, primaryColor.darker(120));
-    p.setColor(QPalette::PlaceholderText, withAlpha(text, 0.45));
+    p.setColor(QPalette::PlaceholderText, color::withAlpha(text, 0.45));
     p.setColor(QPalette::ToolTipBase, QColor(0xE6616161));
     p.setColor(QPalette::ToolTipText, Qt::white);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, withAlpha(text, 0.38));
+        p.setColor(QPalette::Disabled, role, color::withAlpha(text, 0.38));
     return p;
 }
 
@@ -143,35 +136,38 @@ QString Theme::styleSheet() const {
     QString s;
     s += QStringLiteral("QPushButton[buttonRole=\"raised\"]{background:%1;color:%2;border:none;"
                         "border-radius:%3px;padding:8px 20px;min-height:20px;}")
-             .arg(css(rb), css(raisedButton.foreground))
+             .arg(color::css(rb), color::css(raisedButton.foreground))
              .arg(r);
-    s += QStringLiteral("QPushButton[buttonRole=\"raised\"]:hover{background:%1;}").arg(css(rb.lighter(106)));
-    s +=
-        QStringLiteral("QPushButton[buttonRole=\"raised\"]:pressed{background:%1;}").arg(css(rb.darker(110)));
+    s += QStringLiteral("QPushButton[buttonRole=\"raised\"]:hover{background:%1;}")
+             .arg(color::css(rb.lighter(106)));
+    s += QStringLiteral("QPushButton[buttonRole=\"raised\"]:pressed{background:%1;}")
+             .arg(color::css(rb.darker(110)));
     s += QStringLiteral("QPushButton[buttonRole=\"raised\"]:disabled{background:%1;color:%2;}")
-             .arg(css(withAlpha(onSurface, 0.12)), css(withAlpha(onSurface, 0.38)));
+             .arg(color::css(color::withAlpha(onSurface, 0.12)),
+                  color::css(color::withAlpha(onSurface, 0.38)));
     // Text, destructive and outlined buttons: flat, in their colour, with a light wash on hover.
     auto flat = [&](const char* role, const QColor& fg, const QString& border) {
         const QString sel = QStringLiteral("QPushButton[buttonRole=\"%1\"]").arg(QLatin1String(role));
         return QStringLiteral("%1{background:transparent;color:%2;border:%3;border-radius:%4px;"
                               "padding:8px 12px;min-height:20px;}"
                               "%1:hover{background:%5;}%1:pressed{background:%6;}%1:disabled{color:%7;}")
-            .arg(sel, css(fg), border)
+            .arg(sel, color::css(fg), border)
             .arg(r)
-            .arg(css(withAlpha(fg, 0.08)), css(withAlpha(fg, 0.16)), css(withAlpha(onSurface, 0.38)));
+            .arg(color::css(color::withAlpha(fg, 0.08)), color::css(color::withAlpha(fg, 0.16)),
+                 color::css(color::withAlpha(onSurface, 0.38)));
     };
     s += flat("text", primaryColor, QStringLiteral("none"));
     s += flat("destructive", colorScheme.error, QStringLiteral("none"));
-    s += flat("outlined", primaryColor, QStringLiteral("1px solid %1").arg(css(colorScheme.outline)));
+    s += flat("outlined", primaryColor, QStringLiteral("1px solid %1").arg(color::css(colorScheme.outline)));
     // App bar: its labels and icon buttons take the app bar's foreground on the painted bar.
     s += QStringLiteral("QLabel[appBarPart=\"title\"]{color:%1;background:transparent;}")
-             .arg(css(appBar.foreground));
+             .arg(color::css(appBar.foreground));
     s += QStringLiteral("QToolButton[appBarPart=\"action\"]{color:%1;background:transparent;border:none;"
                         "border-radius:20px;padding:6px;}"
                         "QToolButton[appBarPart=\"action\"]:hover{background:%2;}"
                         "QToolButton[appBarPart=\"action\"]:pressed{background:%3;}")
-             .arg(css(appBar.foreground), css(withAlpha(appBar.foreground, 0.12)),
-                  css(withAlpha(appBar.foreground, 0.22)));
+             .arg(color::css(appBar.foreground), color::css(color::withAlpha(appBar.foreground, 0.12)),
+                  color::css(color::withAlpha(appBar.foreground, 0.22)));
     return s;
 }
 
@@ -244,8 +240,8 @@ Theme darkTheme() {
     t.raisedButton = {QColor(kSeed), QColor(Qt::white), 8};
     t.textTheme = TextTheme::material();
     t.textTheme[TextRole::BodyLarge].color = QColor(Qt::white);
-    t.textTheme[TextRole::BodyMedium].color = withAlpha(Qt::white, 0.70);
-    t.textTheme[TextRole::BodySmall].color = withAlpha(Qt::white, 0.60);
+    t.textTheme[TextRole::BodyMedium].color = color::withAlpha(Qt::white, 0.70);
+    t.textTheme[TextRole::BodySmall].color = color::withAlpha(Qt::white, 0.60);
     t.primaryTextTheme = colored(TextTheme::material(), QColor(0xDD000000));
     return t;
 }

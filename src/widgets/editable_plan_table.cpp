@@ -4,6 +4,7 @@
 #include "core/text_util.h"
 #include "services/action_plan_service.h"
 #include "services/reader_settings.h"
+#include "ui/color_math.h"
 #include "ui/font_sizing.h"
 #include "ui/growing_text_field.h"
 #include "ui/progress_ring.h"
@@ -41,17 +42,6 @@ QString cellText(const TableRows& rows, int r, int c) {
     if (r < 0 || r >= rows.size() || c < 0 || c >= rows[r].size())
         return {};
     return rows[r][c];
-}
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlpha(qRound(255 * alpha));
-    return c;
-}
-
-QColor blend(const QColor& top, qreal alpha, const QColor& bottom) {
-    auto mix = [alpha](int a, int b) { return qRound(a * alpha + b * (1 - alpha)); };
-    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
-                  mix(top.blue(), bottom.blue()));
 }
 
 void setInk(QWidget* w, const QColor& color) {
@@ -369,8 +359,8 @@ QColor EditablePlanTable::lineColor() const {
 }
 
 QColor EditablePlanTable::headerFill() const {
-    return m_fields.skin.dark ? blend(m_fields.accent, 0.18, m_fields.skin.card)
-                              : withAlpha(m_fields.accent, 0.12);
+    return m_fields.skin.dark ? color::blend(m_fields.accent, 0.18, m_fields.skin.card)
+                              : color::withByteAlpha(m_fields.accent, 0.12);
 }
 
 QColor EditablePlanTable::headerText() const {

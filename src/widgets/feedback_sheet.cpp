@@ -5,6 +5,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
 #include "ui/chip.h"
+#include "ui/color_math.h"
 #include "ui/icons.h"
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
@@ -44,11 +45,6 @@ constexpr int kFieldLines = 4;
 const Theme& sheetTheme() {
     const ThemeController* themes = ThemeController::instance();
     return themes ? themes->theme() : ThemeController::current();
-}
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
 }
 
 QString css(const QColor& c) {
@@ -196,7 +192,7 @@ public:
     void restyle(const Theme& theme) {
         m_ring->setColor(theme.primaryColor);
         m_foreground = theme.raisedButton.foreground;
-        m_disabled = withAlpha(theme.colorScheme.onSurface, 0.38);
+        m_disabled = color::withAlpha(theme.colorScheme.onSurface, 0.38);
         update();
     }
 
@@ -419,7 +415,7 @@ void FeedbackSheet::updateCounter() {
 void FeedbackSheet::restyle() {
     const Theme& t = sheetTheme();
     const QColor text = t.colorScheme.onSurface;
-    const QColor muted = withAlpha(text, 0.6);
+    const QColor muted = color::withAlpha(text, 0.6);
     auto rule = [](const QColor& color, int pixels, int weight) {
         return QStringLiteral("color:%1;font-size:%2px;font-weight:%3;")
             .arg(css(color))
@@ -431,7 +427,7 @@ void FeedbackSheet::restyle() {
     m_title->setStyleSheet(QStringLiteral("QLabel{%1background:transparent;}").arg(rule(text, 17, 700)));
     for (Chip* chip : m_chips) {
         chip->setStyleSheet(QStringLiteral("font-size:13px;font-weight:600;"));
-        chip->setColors(ChipColors{QColor(Qt::transparent), withAlpha(t.primaryColor, 0.22),
+        chip->setColors(ChipColors{QColor(Qt::transparent), color::withAlpha(t.primaryColor, 0.22),
                                    t.colorScheme.outline, t.primaryColor, text, text});
     }
     // The field's outline turns to the primary colour while it has the focus, as an outlined field does.
@@ -440,17 +436,17 @@ void FeedbackSheet::restyle() {
                        "padding:6px 8px;selection-background-color:%4;selection-color:%5;}"
                        "QPlainTextEdit:focus{border:2px solid %6;padding:5px 7px;}")
             .arg(rule(text, 15, 400), css(t.colorScheme.surface), css(t.colorScheme.outline),
-                 css(withAlpha(t.primaryColor, 0.45)), css(text), css(t.primaryColor)));
+                 css(color::withAlpha(t.primaryColor, 0.45)), css(text), css(t.primaryColor)));
     QPalette pal = m_field->palette();
     pal.setColor(QPalette::PlaceholderText, muted);
     m_field->setPalette(pal);
     m_field->verticalScrollBar()->setStyleSheet(
-        sheetScrollBarStyle(withAlpha(text, 0.25), u"2px 1px 2px 0", 24));
+        sheetScrollBarStyle(color::withAlpha(text, 0.25), u"2px 1px 2px 0", 24));
     m_field->fitHeight();
     m_counter->setStyleSheet(QStringLiteral("QLabel{%1background:transparent;}").arg(rule(muted, 12, 400)));
     m_send->setStyleSheet(QStringLiteral("QPushButton{font-size:15px;font-weight:700;border-radius:10px;}"));
     m_send->restyle(t);
-    m_scroll->verticalScrollBar()->setStyleSheet(sheetScrollBarStyle(withAlpha(text, 0.25)));
+    m_scroll->verticalScrollBar()->setStyleSheet(sheetScrollBarStyle(color::withAlpha(text, 0.25)));
     update();
 }
 
@@ -468,7 +464,7 @@ void FeedbackSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintSheetCard(p, rect(), kCornerRadius, t.colorScheme.surface);
-    paintSheetHandle(p, rect(), kTopMargin, withAlpha(t.colorScheme.onSurface, 0.3));
+    paintSheetHandle(p, rect(), kTopMargin, color::withAlpha(t.colorScheme.onSurface, 0.3));
 }
 
 } // namespace lumavo

@@ -2,6 +2,7 @@
 
 #include "core/lamp_verse_parser.h"
 #include "ui/card.h"
+#include "ui/color_math.h"
 #include "widgets/insight_note_tile.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"
@@ -23,22 +24,6 @@ namespace {
 
 const QColor kGold(0xFFC89A3C);
 const QColor kNoteAccent(0xFF7AAD6A);
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlpha(qRound(255 * alpha));
-    return c;
-}
-
-// `top` at `alpha` laid over the opaque `bottom`.
-QColor blend(const QColor& top, qreal alpha, const QColor& bottom) {
-    auto mix = [alpha](int a, int b) { return qRound(a * alpha + b * (1 - alpha)); };
-    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
-                  mix(top.blue(), bottom.blue()));
-}
-
-QString css(const QColor& c) {
-    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 bool isDark(const std::optional<ReaderSkin>& skin) {
     return skin && skin->dark;
@@ -171,14 +156,14 @@ public:
         // The badge keeps the plain label colour on every skin.
         m_badge->setStyleSheet(
             u"QLabel{background:%1;color:#ffffff;border-radius:6px;padding:3px 9px;}"_s.arg(
-                css(m_colors.color)));
+                color::css(m_colors.color)));
         row->addWidget(m_badge, 0);
         m_rule = new QWidget(this);
         m_rule->setObjectName(u"lampParagraphRule"_s);
         m_rule->setFixedHeight(1);
         m_rule->setAutoFillBackground(true);
         QPalette rulePalette = m_rule->palette();
-        rulePalette.setColor(QPalette::Window, withAlpha(m_colors.color, 0.25));
+        rulePalette.setColor(QPalette::Window, color::withByteAlpha(m_colors.color, 0.25));
         m_rule->setPalette(rulePalette);
         row->addWidget(m_rule, 1, Qt::AlignVCenter);
         column->addLayout(row);
@@ -193,7 +178,7 @@ public:
 
     void restyle(const std::optional<ReaderSkin>& skin) {
         if (isDark(skin)) {
-            m_fill = blend(m_colors.background, 0.16, skin->card);
+            m_fill = color::blend(m_colors.background, 0.16, skin->card);
             m_stripe = skin->onCard(m_colors.color);
         } else {
             m_fill = m_colors.background;

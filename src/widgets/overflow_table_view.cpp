@@ -1,5 +1,6 @@
 #include "widgets/overflow_table_view.h"
 
+#include "ui/color_math.h"
 #include "widgets/reader_surface.h"
 
 #include <QEvent>
@@ -24,18 +25,6 @@ constexpr int kPadX = 10, kPadY = 7;
 // The padding on both sides and the line that closes the column.
 constexpr int kColumnExtra = 2 * kPadX + 1;
 const QString kHintText = u"表格未完整显示，可左右滑动查看其余内容"_s;
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
-// `top` at `alpha` laid over the opaque `bottom`.
-QColor blend(const QColor& top, qreal alpha, const QColor& bottom) {
-    auto mix = [alpha](int a, int b) { return qRound(a * alpha + b * (1 - alpha)); };
-    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
-                  mix(top.blue(), bottom.blue()));
-}
 
 TextStyle cellStyle(int row) {
     TextStyle s;
@@ -102,8 +91,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         if (!rows.isEmpty()) {
-            const QColor headerFill =
-                skin.dark ? blend(QColor(0xFF5AADAD), 0.16, skin.card) : withAlpha(QColor(0xFF5AADAD), 0.12);
+            const QColor headerFill = skin.dark ? color::blend(QColor(0xFF5AADAD), 0.16, skin.card)
+                                                : color::withAlpha(QColor(0xFF5AADAD), 0.12);
             p.fillRect(QRect(0, 0, width(), m_rowHeights[0] - 1), headerFill);
         }
         const QColor headerInk = skin.dark ? skin.onCard(QColor(0xFF5AADAD)) : QColor(0xFF2A6E6E);

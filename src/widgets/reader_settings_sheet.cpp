@@ -4,6 +4,7 @@
 #include "services/reader_settings.h"
 #include "ui/app_dark_mode.h"
 #include "ui/bottom_sheet.h"
+#include "ui/color_math.h"
 #include "ui/icons.h"
 #include "ui/theme_controller.h"
 
@@ -44,11 +45,6 @@ QFont sized(QFont base, qreal pixels, QFont::Weight weight, const QWidget* w) {
     base.setPointSizeF(pixels * 72.0 / dpi);
     base.setWeight(weight);
     return base;
-}
-
-QColor withAlpha(QColor c, qreal alpha) {
-    c.setAlpha(qRound(255 * alpha));
-    return c;
 }
 
 QCoro::Task<void> switchDarkMode(bool dark) {
@@ -121,7 +117,7 @@ protected:
     void paintFocus(QPainter& p, const QRectF& r, qreal radius) {
         if (!hasFocus())
             return;
-        p.setPen(QPen(withAlpha(skin.accent, 0.8), 1.0, Qt::DashLine));
+        p.setPen(QPen(color::withByteAlpha(skin.accent, 0.8), 1.0, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, radius, radius);
     }
@@ -150,7 +146,7 @@ protected:
         const qreal penWidth = selected() ? 1.6 : 1.0;
         const QRectF box = QRectF(rect()).adjusted(penWidth / 2, penWidth / 2, -penWidth / 2, -penWidth / 2);
         p.setPen(QPen(selected() ? skin.text : skin.border, penWidth));
-        p.setBrush(selected() ? QBrush(withAlpha(skin.border, 0.35)) : Qt::NoBrush);
+        p.setBrush(selected() ? QBrush(color::withByteAlpha(skin.border, 0.35)) : Qt::NoBrush);
         p.drawRoundedRect(box, 10, 10);
         paintFocus(p, box.adjusted(3, 3, -3, -3), 8);
 
@@ -432,7 +428,7 @@ void ReaderSettingsSheet::restyle() {
     m_close->setIcon(Icons::icon(u"close", m_skin.text));
     m_close->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;border-radius:16px;"
                                           "padding:5px;}QToolButton:hover{background:%1;}")
-                               .arg(withAlpha(m_skin.border, 0.6).name(QColor::HexArgb)));
+                               .arg(color::withByteAlpha(m_skin.border, 0.6).name(QColor::HexArgb)));
     m_scroll->verticalScrollBar()->setStyleSheet(sheetScrollBarStyle(m_skin.border));
     for (QLabel* label : m_sectionLabels)
         label->setStyleSheet(QStringLiteral("QLabel{%1}").arg(textRule(m_skin.accent, 13, 700)));
@@ -440,8 +436,9 @@ void ReaderSettingsSheet::restyle() {
         QStringLiteral("QPushButton{background:transparent;border:none;%1"
                        "padding:8px 16px;border-radius:8px;}"
                        "QPushButton:hover{background:%2;}QPushButton:pressed{background:%3;}")
-            .arg(textRule(m_skin.textSecondary, 14, 400), withAlpha(m_skin.border, 0.5).name(QColor::HexArgb),
-                 withAlpha(m_skin.border, 0.9).name(QColor::HexArgb)));
+            .arg(textRule(m_skin.textSecondary, 14, 400),
+                 color::withByteAlpha(m_skin.border, 0.5).name(QColor::HexArgb),
+                 color::withByteAlpha(m_skin.border, 0.9).name(QColor::HexArgb)));
     auto restyleTile = [this](Tile* tile) {
         tile->skin = m_skin;
         tile->family = m_family;

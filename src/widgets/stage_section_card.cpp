@@ -1,5 +1,6 @@
 #include "widgets/stage_section_card.h"
 
+#include "ui/color_math.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/text_look.h"
@@ -20,11 +21,6 @@ constexpr QRgb kSectionColors[8][2] = {
 };
 constexpr QRgb kReadGreen = 0xFF3C6B45;
 constexpr QRgb kReadBorder = 0xFF7BA96B;
-
-QColor withAlpha(QColor c, qreal a) {
-    c.setAlphaF(float(a));
-    return c;
-}
 
 } // namespace
 
@@ -48,7 +44,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(m_color, 0.16));
+        p.setBrush(color::withAlpha(m_color, 0.16));
         p.drawEllipse(rect());
         const int size = m_read ? 15 : 17;
         p.setFont(Icons::font(size));
@@ -135,15 +131,15 @@ void StageSectionCard::applyColors() {
     if (!m_skin.dark) {
         setGradient(first, second);
         setBorder(m_read ? QColor::fromRgba(kReadBorder) : QColor(), m_read ? 1.6 : 0);
-        setShadow({withAlpha(second, 0.2), QPointF(0, 2), 6});
+        setShadow({color::withAlpha(second, 0.2), QPointF(0, 2), 6});
         if (m_read) {
-            chipFill = withAlpha(green, 0.14);
+            chipFill = color::withAlpha(green, 0.14);
             chipText = green;
             titleText = QColor::fromRgba(0xFF2C5637);
             subtitleText = QColor::fromRgba(0xFF4A7A52);
             locationText = QColor::fromRgba(0xFF5F8A66);
         } else {
-            chipFill = withAlpha(Qt::white, 0.72);
+            chipFill = color::withAlpha(Qt::white, 0.72);
             chipText = titleText = QColor::fromRgba(0xFF33251A);
             subtitleText = QColor::fromRgba(0xFF5A4A38);
             locationText = QColor::fromRgba(0xFF6E5C46);
@@ -152,7 +148,8 @@ void StageSectionCard::applyColors() {
         setColor(m_skin.card);
         setBorder(m_skin.onCardBorder(m_read ? QColor::fromRgba(kReadBorder) : second), 1.2);
         setShadow({});
-        chipFill = m_read ? withAlpha(m_skin.onCard(green), 0.16) : withAlpha(m_skin.accent, 0.18);
+        chipFill =
+            m_read ? color::withAlpha(m_skin.onCard(green), 0.16) : color::withAlpha(m_skin.accent, 0.18);
         chipText = titleText = m_skin.text;
         subtitleText = m_skin.textSecondary;
         locationText = m_skin.accent;
