@@ -2,20 +2,16 @@
 
 #include "core/record_version.h"
 #include "services/reader_skin.h"
+#include "widgets/version_tile_flow.h"
+#include "widgets/version_tile_parts.h"
 
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
 
 namespace lumavo {
 
@@ -23,7 +19,6 @@ class Card;
 class ElidedLabel;
 class GrowingTextField;
 class LineHeightLabel;
-class ProgressRing;
 
 // The body the question tile and the challenge tile share: a badge (and an optional tag), the prompt, an
 // answer field, "保存这一版" and "擦除全部", and the saved versions newest first, each with its time and a
@@ -47,10 +42,10 @@ public:
     void setSkin(const ReaderSkin& skin);
     void setAccent(const QColor& accent);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_flow.isLoading(); }
     // Oldest first, as the store gives them.
     const QList<RecordVersion>& versions() const { return m_versions; }
-    GrowingTextField* field() const { return m_field; }
+    GrowingTextField* field() const { return m_parts.field(); }
     // The accent on a light skin, lifted for a dark card on a dark one.
     QColor badgeColor() const;
 
@@ -72,6 +67,20 @@ public:
         QCoro::Task<void> (*addRecord)(QString stageId, QString sectionId, int n, QString text) = nullptr;
         QCoro::Task<void> (*deleteRecord)(QString stageId, QString sectionId, int n, QString id) = nullptr;
         QCoro::Task<void> (*clearQuestion)(QString stageId, QString sectionId, int n) = nullptr;
+
+        // The words given and the calls of a store of numbered records (ReflectionService,
+        // ActionPlanService).
+        template <typename Store>
+        static Kind of(QString hint, QString eraseTitle, QString eraseText, int spaceAbove) {
+            Kind k{std::move(hint), std::move(eraseTitle), std::move(eraseText), spaceAbove};
+            k.getRecords = [](QString stageId, QString sectionId, int n) {
+                return asVersions(Store::getRecords(stageId, sectionId, n));
+            };
+            k.addRecord = &Store::addRecord;
+            k.deleteRecord = &Store::deleteRecord;
+            k.clearQuestion = &Store::clearQuestion;
+            return k;
+        }
     };
 
 protected:
@@ -90,19 +99,17 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    QCoro::Task<void> _load();
-    QCoro::Task<void> _save();
-    QCoro::Task<void> _deleteOne(QString id);
-    QCoro::Task<void> _clearAll();
-
+    // The store's calls for the item shown now.
+    VersionTileFlow::Calls itemCalls() const;
+    void showVersions(QList<RecordVersion> versions);
     void buildVersionCards();
     Card* makeCard(const RecordVersion& version, const QString& key);
     void styleCard(Card* card) const;
+    VersionTileParts::Look look() const;
     // A text of the tile at `px` times the reader's text size, in the reader's font.
     QFont partFont(qreal px, std::optional<QFont::Weight> weight = std::nullopt) const;
     void restyle();
     void refreshVisibility();
-    bool alive() const { return bool(m_alive); }
 
     Kind m_kind;
     QString m_stageId, m_sectionId;
@@ -110,24 +117,14 @@ private:
     QColor m_accent;
     ReaderSkin m_skin;
     QList<RecordVersion> m_versions;
-    bool m_loading = true;
-    bool m_saving = false;
-    quint64 m_loadSeq = 0;
-    // Reset first thing in the destructor; coroutines hold a weak_ptr to see whether the tile still exists.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
-    QLabel* m_badge;
+    VersionTileParts m_parts;
     QWidget* m_tag;
     ElidedLabel* m_tagText;
     LineHeightLabel* m_prompt;
-    GrowingTextField* m_field;
-    QPushButton* m_saveButton;
-    QPushButton* m_eraseButton;
-    ProgressRing* m_ring;
-    QWidget* m_list;
-    QLabel* m_count;
-    QVBoxLayout* m_cardsLayout;
     QList<Card*> m_cards;
+    // Last, so that it goes first: a coroutine resuming while the tile is destroyed finds it gone.
+    VersionTileFlow m_flow;
 };
 
 } // namespace lumavo

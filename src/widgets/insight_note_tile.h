@@ -3,23 +3,20 @@
 #include "core/insight_kind.h"
 #include "services/reader_skin.h"
 #include "services/stored_record.h"
+#include "widgets/version_tile_flow.h"
+#include "widgets/version_tile_parts.h"
 
 #include <QColor>
 #include <QList>
 #include <QWidget>
-#include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class QLabel;
-class QPushButton;
-class QVBoxLayout;
 
 namespace lumavo {
 
 class Card;
 class GrowingTextField;
-class ProgressRing;
 
 // The small editor under a lamp verse or a case story: the user writes what the passage says to them and
 // saves it as a new version; earlier versions stay, listed newest first with their time and a delete
@@ -67,8 +64,8 @@ public:
     QString badge() const;
     // Oldest first, as stored.
     const QList<InsightRecord>& versions() const { return m_versions; }
-    bool isLoading() const { return m_loading; }
-    GrowingTextField* field() const { return m_field; }
+    bool isLoading() const { return m_flow.isLoading(); }
+    GrowingTextField* field() const { return m_parts.field(); }
 
 signals:
     // After every load: the first one and the one after each save, delete or erase.
@@ -82,36 +79,24 @@ protected:
 private:
     bool dark() const;
     QColor badgeColor() const;
+    // The store's calls for the note shown now.
+    VersionTileFlow::Calls itemCalls() const;
+    void showVersions(QList<RecordVersion> versions);
     void restyle();
     void buildVersionCards();
     void refreshVisibility();
     void fitHint();
 
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
-    QCoro::Task<void> deleteOne(QString id);
-    QCoro::Task<void> clearAll();
-
     Fields m_fields;
     QList<InsightRecord> m_versions;
-    bool m_loading = true;
-    // Reset first thing in the destructor: a coroutine that resumes later sees the tile is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
-    QLabel* m_badge = nullptr;
+    VersionTileParts m_parts;
     QLabel* m_title = nullptr;
-    GrowingTextField* m_field = nullptr;
     QLabel* m_lock = nullptr;
     QLabel* m_privacy = nullptr;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_clear = nullptr;
-    ProgressRing* m_ring = nullptr;
-    QWidget* m_list = nullptr;
-    QLabel* m_count = nullptr;
-    QVBoxLayout* m_cardsLayout = nullptr;
     QList<Card*> m_cards;
-    bool m_saving = false;
-    quint64 m_loadSeq = 0;
+    // Last, so that it goes first: a coroutine resuming while the tile is destroyed finds it gone.
+    VersionTileFlow m_flow;
 };
 
 } // namespace lumavo

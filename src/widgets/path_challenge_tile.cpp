@@ -6,22 +6,10 @@ namespace lumavo {
 
 namespace {
 
-QCoro::Task<QList<RecordVersion>> planVersions(QString stageId, QString sectionId, int n) {
-    const QList<ActionPlanRecord> records = co_await ActionPlanService::getRecords(stageId, sectionId, n);
-    co_return QList<RecordVersion>(records.cbegin(), records.cend());
-}
-
 AnswerTile::Kind kind() {
-    AnswerTile::Kind k;
-    k.hint = QStringLiteral("写下你的行动计划…（可不填，随写随存）");
-    k.eraseTitle = QStringLiteral("擦除这一问的全部行动计划？");
-    k.eraseText = QStringLiteral("将删除该挑战下保存过的所有版本，且不可恢复。");
-    k.spaceAbove = 10;
-    k.getRecords = &planVersions;
-    k.addRecord = &ActionPlanService::addRecord;
-    k.deleteRecord = &ActionPlanService::deleteRecord;
-    k.clearQuestion = &ActionPlanService::clearQuestion;
-    return k;
+    return AnswerTile::Kind::of<ActionPlanService>(
+        QStringLiteral("写下你的行动计划…（可不填，随写随存）"), QStringLiteral("擦除这一问的全部行动计划？"),
+        QStringLiteral("将删除该挑战下保存过的所有版本，且不可恢复。"), 10);
 }
 
 } // namespace

@@ -6,22 +6,10 @@ namespace lumavo {
 
 namespace {
 
-QCoro::Task<QList<RecordVersion>> reflectionVersions(QString stageId, QString sectionId, int n) {
-    const QList<ReflectionRecord> records = co_await ReflectionService::getRecords(stageId, sectionId, n);
-    co_return QList<RecordVersion>(records.cbegin(), records.cend());
-}
-
 AnswerTile::Kind kind() {
-    AnswerTile::Kind k;
-    k.hint = QStringLiteral("写下你的回应…（可不填，随写随存）");
-    k.eraseTitle = QStringLiteral("擦除这一问的全部反思？");
-    k.eraseText = QStringLiteral("将删除该问题下保存过的所有版本，且不可恢复。");
-    k.spaceAbove = 6;
-    k.getRecords = &reflectionVersions;
-    k.addRecord = &ReflectionService::addRecord;
-    k.deleteRecord = &ReflectionService::deleteRecord;
-    k.clearQuestion = &ReflectionService::clearQuestion;
-    return k;
+    return AnswerTile::Kind::of<ReflectionService>(
+        QStringLiteral("写下你的回应…（可不填，随写随存）"), QStringLiteral("擦除这一问的全部反思？"),
+        QStringLiteral("将删除该问题下保存过的所有版本，且不可恢复。"), 6);
 }
 
 } // namespace
