@@ -36,9 +36,13 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("stage_03") << u"stage_03"_s << u"assets/data/stage_03.json"_s;
         QTest::newRow("stage_3") << u"stage_3"_s << u"assets/data/stage_03.json"_s;
+        QTest::newRow("stage_12") << u"stage_12"_s << u"assets/data/stage_12.json"_s;
         QTest::newRow("bare 12") << u"12"_s << u"assets/data/stage_12.json"_s;
+        QTest::newRow("bare 5") << u"5"_s << u"assets/data/stage_05.json"_s;
+        QTest::newRow("05") << u"05"_s << u"assets/data/stage_05.json"_s;
         QTest::newRow("stage_124 keeps three") << u"stage_124"_s << u"assets/data/stage_124.json"_s;
         QTest::newRow("every stage_ removed") << u"stage_stage_5"_s << u"assets/data/stage_05.json"_s;
+        QTest::newRow("twice") << u"stage_stage_7"_s << u"assets/data/stage_07.json"_s;
         QTest::newRow("empty") << QString() << u"assets/data/stage_00.json"_s;
     }
     void stageFilePath() {

@@ -1,8 +1,10 @@
 #include "platform/platform.h"
 #include "screens/home_page_new.h"
 #include "screens/stage_detail_screen.h"
-#include "services/access_service.h"
 #include "services/content_service.h"
+#include "support/flush_posted_events.h"
+#include "support/read_map_of.h"
+#include "support/store_read_marks.h"
 #include "support/test_platform.h"
 #include "ui/app_bar.h"
 #include "ui/aspect_grid_layout.h"
@@ -28,13 +30,6 @@ const QString kIndex = QStringLiteral("assets/data/index.json");
 
 void useIndex(const Json& index) {
     Platform::state<ContentService::Cache>()._jsonCache.insert(kIndex, std::make_shared<const Json>(index));
-}
-
-void markRead(const QStringList& keys) {
-    ReadMap map;
-    for (const auto& k : keys)
-        map.keepEarliest(k, 1000);
-    AccessService::_writeReadMap(map);
 }
 
 // The home page as the first page of a navigation stack in a shown window.
@@ -63,11 +58,7 @@ class TestHomePage : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Fonts::install(); }
-    // Pages resume their openers from the event loop and are deleted later: finish both between cases.
-    void cleanup() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { test::flushPostedEvents(); }
 
     void sayingOfTheDay_data();
     void sayingOfTheDay();
@@ -139,10 +130,7 @@ void TestHomePage::currentStage_data() {
 void TestHomePage::currentStage() {
     QFETCH(QStringList, keys);
     QFETCH(qint64, stage);
-    ReadMap map;
-    for (const auto& k : keys)
-        map.keepEarliest(k, 1);
-    QCOMPARE(HomePageNew::currentStageOf(map), stage);
+    QCOMPARE(HomePageNew::currentStageOf(readMapOf(keys)), stage);
 }
 
 void TestHomePage::columnsAndMargins_data() {
@@ -156,13 +144,16 @@ void TestHomePage::columnsAndMargins_data() {
     QTest::newRow("740: never below the narrow margin") << 740 << 3 << 12;
     QTest::newRow("700") << 700 << 2 << 12;
     QTest::newRow("360") << 360 << 2 << 12;
+    QTest::newRow("300") << 300 << 2 << 12;
 }
 
+// A stage page's section grid breaks at the home grid's widths.
 void TestHomePage::columnsAndMargins() {
     QFETCH(int, width);
     QFETCH(int, columns);
     QFETCH(int, margin);
     QCOMPARE(HomePageNew::gridColumns(width), columns);
+    QCOMPARE(StageDetailScreenNew::gridColumns(width), columns);
     QCOMPARE(HomePageNew::sideMargin(width), margin);
 }
 
@@ -261,7 +252,7 @@ void TestHomePage::bannerFromTheReadMapAndStreak() {
     }
     // Yesterday and the day before were opening days too.
     p.prefs().setString("app_open_days_v1", R"(["2026-02-27","2026-02-28"])");
-    markRead({"stage_03.3.2", "stage_11.1.1"});
+    storeReadMarks({"stage_03.3.2", "stage_11.1.1"});
     Shown s;
     QTRY_VERIFY(s.page->progress());
     QCOMPARE(s.text("bannerStage"), QStringLiteral("第 11 程"));
@@ -275,7 +266,7 @@ void TestHomePage::homeRefreshReloadsTheBanner() {
     QTRY_VERIFY(s.page->progress());
     QCOMPARE(s.text("bannerStage"), QStringLiteral("启程"));
     QSignalSpy shown(s.page.data(), &HomePageNew::progressShown);
-    markRead({"stage_04.4.2"});
+    storeReadMarks({"stage_04.4.2"});
     p.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
     homeRefresh().bump();
     QTRY_COMPARE(shown.count(), 1);

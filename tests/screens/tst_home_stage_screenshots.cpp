@@ -1,9 +1,10 @@
 #include "screens/home_page_new.h"
 #include "screens/stage_detail_screen.h"
-#include "services/access_service.h"
-#include "services/content_service.h"
 #include "services/reader_settings.h"
+#include "support/flush_posted_events.h"
+#include "support/packaged_stage_entry.h"
 #include "support/screenshots.h"
+#include "support/store_read_marks.h"
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
 #include "ui/page.h"
@@ -15,33 +16,10 @@
 using namespace lumavo;
 using namespace lumavo::test;
 
-namespace {
-
-Json entryOf(const QString& stageId) {
-    const auto index = ContentService::loadJsonAssetNow(QStringLiteral("assets/data/index.json"));
-    for (const Json& e : index->at("stages"))
-        if (jsonString(e, "id") == stageId)
-            return e;
-    return Json::object();
-}
-
-void markRead(const QStringList& keys) {
-    ReadMap map;
-    for (const auto& k : keys)
-        map.keepEarliest(k, 1000);
-    AccessService::_writeReadMap(map);
-}
-
-} // namespace
-
 class TestHomeStageScreenshots : public QObject {
     Q_OBJECT
 private slots:
-    // Pages resume their openers from the event loop and are deleted later: finish both between cases.
-    void cleanup() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { test::flushPostedEvents(); }
     void home_data();
     void home();
     void stage_data();
@@ -65,7 +43,7 @@ void TestHomeStageScreenshots::home() {
     QFETCH(bool, scrolled);
     TestPlatform p;
     auto look = useAppLook(dark);
-    markRead({"stage_02.2.1", "stage_03.3.1"});
+    storeReadMarks({"stage_02.2.1", "stage_03.3.1"});
     NavigationStack stack;
     stack.resize(size);
     auto* page = new HomePageNew;
@@ -103,11 +81,11 @@ void TestHomeStageScreenshots::stage() {
     TestPlatform p;
     auto look = useAppLook(dark);
     runTask(ReaderSettings::instance().load(dark));
-    markRead({"stage_02.2.1", "stage_02.2.3", "stage_05.5.1", "stage_19.19.2"});
+    storeReadMarks({"stage_02.2.1", "stage_02.2.3", "stage_05.5.1", "stage_19.19.2"});
     NavigationStack stack;
     stack.resize(size);
     stack.push(new Page(QStringLiteral("首页")));
-    auto* page = new StageDetailScreenNew(stageId, entryOf(stageId));
+    auto* page = new StageDetailScreenNew(stageId, packagedStageEntry(stageId));
     stack.push(page);
     stack.show();
     QTRY_VERIFY(!page->readIds().isEmpty());

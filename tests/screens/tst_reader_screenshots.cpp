@@ -1,10 +1,10 @@
 #include "screens/section_detail_screen.h"
 
-#include "core/stage_file_path.h"
 #include "screens/section_block_card.h"
 #include "screens/section_header_bar.h"
-#include "services/content_service.h"
 #include "services/reader_settings.h"
+#include "support/flush_posted_events.h"
+#include "support/packaged_section.h"
 #include "support/screenshots.h"
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
@@ -20,20 +20,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json packagedSection(const QString& stageId, const QString& sectionId) {
-    const auto file = ContentService::loadJsonAssetNow(StageFilePath::of(stageId));
-    for (const Json& s : file->at("sections"))
-        if (s.value("id", "") == toStd(sectionId))
-            return s;
-    qFatal("no such section");
-}
-
 void settle() {
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
 }
+
+// The reader of a packaged stage_01 section pushed over a first page, in a shown phone-sized window.
+struct Shown {
+    NavigationStack stack;
+    SectionDetailScreen* s;
+    Shown(const QString& sectionId, const QString& title) {
+        stack.resize(430, 860);
+        stack.push(new QWidget);
+        s = new SectionDetailScreen(u"stage_01"_s, sectionId, title,
+                                    packagedSection(u"stage_01"_s, sectionId));
+        stack.push(s);
+        stack.show();
+        settle();
+    }
+};
 
 // The whole page, top to bottom, as a reader scrolling through would see it (the header expanded).
 QImage wholePage(SectionDetailScreen* s) {
@@ -51,10 +58,7 @@ QImage wholePage(SectionDetailScreen* s) {
 class TestReaderScreenshots : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { test::flushPostedEvents(); }
 
     void everyBlockKindInEverySkin_data() {
         QTest::addColumn<QString>("skin");
@@ -69,18 +73,12 @@ private slots:
         TestPlatform p;
         const bool dark = skin == u"night";
         auto look = useAppLook(dark);
-        QCoro::waitFor(ReaderSettings::instance().setSkin(*ReaderSkin::byId(skin)));
-        QCoro::waitFor(ReaderSettings::instance().setScaleIndex(4));
-        NavigationStack stack;
-        stack.resize(430, 860);
-        stack.push(new QWidget);
-        auto* s = new SectionDetailScreen(u"stage_01"_s, sectionId, sectionId + u"里 "_s,
-                                          packagedSection(u"stage_01"_s, sectionId));
-        stack.push(s);
-        stack.show();
-        settle();
+        runTask(ReaderSettings::instance().setSkin(*ReaderSkin::byId(skin)));
+        runTask(ReaderSettings::instance().setScaleIndex(4));
+        Shown shown(sectionId, sectionId + u"里 "_s);
+        SectionDetailScreen* s = shown.s;
         QCOMPARE(s->skin().id, skin);
-        QVERIFY(!saveScreenshot(&stack, u"reader_%1_%2_top"_s.arg(sectionId, skin)).isEmpty());
+        QVERIFY(!saveScreenshot(&shown.stack, u"reader_%1_%2_top"_s.arg(sectionId, skin)).isEmpty());
         for (SectionBlockCard* c : s->blockCards())
             c->setExpanded(true);
         settle();
@@ -89,7 +87,7 @@ private slots:
         // Scrolled: the header down to its toolbar, with the progress line.
         s->scrollArea()->verticalScrollBar()->setValue(s->scrollArea()->verticalScrollBar()->maximum() / 3);
         settle();
-        QVERIFY(!saveScreenshot(&stack, u"reader_%1_%2_scrolled"_s.arg(sectionId, skin)).isEmpty());
+        QVERIFY(!saveScreenshot(&shown.stack, u"reader_%1_%2_scrolled"_s.arg(sectionId, skin)).isEmpty());
     }
 
     void theStopoverPage_data() {
@@ -101,17 +99,11 @@ private slots:
         QFETCH(QString, skin);
         TestPlatform p;
         auto look = useAppLook(skin == u"night");
-        QCoro::waitFor(ReaderSettings::instance().setSkin(*ReaderSkin::byId(skin)));
-        NavigationStack stack;
-        stack.resize(430, 860);
-        stack.push(new QWidget);
-        auto* s = new SectionDetailScreen(u"stage_01"_s, u"zhu"_s, u"驻足·回望启程"_s,
-                                          packagedSection(u"stage_01"_s, u"zhu"_s));
-        stack.push(s);
-        stack.show();
-        settle();
+        runTask(ReaderSettings::instance().setSkin(*ReaderSkin::byId(skin)));
+        Shown shown(u"zhu"_s, u"驻足·回望启程"_s);
+        SectionDetailScreen* s = shown.s;
         QCOMPARE(s->view(), SectionDetailScreen::View::Stopover);
-        QVERIFY(!saveScreenshot(&stack, u"reader_stopover_%1"_s.arg(skin)).isEmpty());
+        QVERIFY(!saveScreenshot(&shown.stack, u"reader_stopover_%1"_s.arg(skin)).isEmpty());
         QVERIFY(wholePage(s).save(QStringLiteral(LUMAVO_BINARY_DIR "/screenshots/") +
                                   u"reader_stopover_%1_whole.png"_s.arg(skin)));
     }
@@ -123,16 +115,10 @@ private slots:
             [](const QString&) -> SectionParseResult {
             throw std::runtime_error("unexpected heading at 120");
         };
-        NavigationStack stack;
-        stack.resize(430, 860);
-        stack.push(new QWidget);
-        auto* s = new SectionDetailScreen(u"stage_01"_s, u"1.1"_s, u"1.1里 离开本地"_s,
-                                          packagedSection(u"stage_01"_s, u"1.1"_s));
-        stack.push(s);
-        stack.show();
-        settle();
+        Shown shown(u"1.1"_s, u"1.1里 离开本地"_s);
+        SectionDetailScreen* s = shown.s;
         QCOMPARE(s->view(), SectionDetailScreen::View::ParseError);
-        QVERIFY(!saveScreenshot(&stack, u"reader_parse_error"_s).isEmpty());
+        QVERIFY(!saveScreenshot(&shown.stack, u"reader_parse_error"_s).isEmpty());
     }
 };
 

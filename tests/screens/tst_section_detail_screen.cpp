@@ -1,6 +1,5 @@
 #include "screens/section_detail_screen.h"
 
-#include "core/stage_file_path.h"
 #include "screens/block_slot.h"
 #include "screens/case_card_body.h"
 #include "screens/path_card_body.h"
@@ -11,9 +10,12 @@
 #include "screens/stopover_body.h"
 #include "screens/well_card_body.h"
 #include "services/access_service.h"
-#include "services/content_service.h"
 #include "services/reader_settings.h"
 #include "services/reflection_service.h"
+#include "support/commit_text.h"
+#include "support/device_token.h"
+#include "support/flush_posted_events.h"
+#include "support/packaged_section.h"
 #include "support/screenshots.h"
 #include "support/test_platform.h"
 #include "ui/alert_dialog.h"
@@ -54,36 +56,6 @@ const QString kRead = u"/api/v1/content/read"_s;
 const QString kHistory = u"/api/v1/content/read-history"_s;
 const QString kDevice = u"device-under-test"_s;
 
-QByteArray base64Url(const QByteArray& b) {
-    return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-// A login the read log accepts without asking the service: this device's id and an hour to run.
-void logIn(TestPlatform& p) {
-    p.secure.values.insert(u"device_id"_s, kDevice);
-    const QByteArray payload = R"({"id":")" + kDevice.toUtf8() + R"(","exp":)" +
-                               QByteArray::number(p.clock.epochMs() / 1000 + 3600) + "}";
-    p.secure.values.insert(u"auth_token"_s, QString::fromLatin1(base64Url(R"({"alg":"HS256"})") + '.' +
-                                                                base64Url(payload) + ".sig"));
-}
-
-// A section object of the packaged course.
-Json packagedSection(const QString& stageId, const QString& sectionId) {
-    const auto file = ContentService::loadJsonAssetNow(StageFilePath::of(stageId));
-    for (const Json& s : file->at("sections"))
-        if (s.value("id", "") == toStd(sectionId))
-            return s;
-    qFatal("no such section");
-}
-
-// Typing Chinese arrives as committed input-method text.
-void type(QWidget* field, const QString& text) {
-    field->setFocus();
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QCoreApplication::sendEvent(field, &e);
-}
-
 // A section record of an id and a content (a raw string literal here would confuse moc).
 Json sectionRecord(const char* id, const QString& content) {
     Json j = Json::object();
@@ -107,8 +79,7 @@ public:
     ~Reader() {
         delete stack.data();
         // The pushes complete from the event loop, then their pages go.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flushPostedEvents();
     }
 
     SectionDetailScreen* open(const QString& stageId, const QString& sectionId, const QString& title,
@@ -512,7 +483,7 @@ private slots:
         // An answer goes under "zhu", whatever the stopover's own id.
         WellQuestionTile* first = body->tiles()[0];
         QTRY_VERIFY(!first->isLoading());
-        type(first->field(), u"记得那一节"_s);
+        commitText(first->field(), u"记得那一节"_s);
         auto* save = first->findChild<QPushButton*>(u"answerSave"_s);
         QVERIFY(save);
         QTest::mouseClick(save, Qt::LeftButton);
@@ -533,19 +504,19 @@ private slots:
         auto* ambrel = qobject_cast<CaseCardBody*>(r.openCard(u"同是路人"_s));
         QVERIFY(well && path && ambrel);
         GrowingTextField* answer = well->tiles()[1]->field();
-        type(answer, u"还没写完的回应"_s);
+        commitText(answer, u"还没写完的回应"_s);
         GrowingTextField* note = ambrel->tiles()[0]->field();
-        type(note, u"半句心得"_s);
+        commitText(note, u"半句心得"_s);
         auto* headerText = s->findChild<SectionBodyCard*>(u"headerCard"_s)->textView();
         const qreal sizeBefore = QFontInfo(headerText->font()).pixelSize();
 
-        QCoro::waitFor(ReaderSettings::instance().setSkin(ReaderSkin::green()));
+        runTask(ReaderSettings::instance().setSkin(ReaderSkin::green()));
         QCOMPARE(s->skin().id, u"green"_s);
         QCOMPARE(well->tiles()[1]->skin().id, u"green"_s);
         QCOMPARE(r.card(u"井边叩问"_s)->color(), ReaderSkin::green().card);
 
-        QCoro::waitFor(ReaderSettings::instance().setFont(u"kai"_s));
-        QCoro::waitFor(ReaderSettings::instance().setScaleIndex(4));
+        runTask(ReaderSettings::instance().setFont(u"kai"_s));
+        runTask(ReaderSettings::instance().setScaleIndex(4));
         Reader::settle();
         QVERIFY(QFontInfo(headerText->font()).pixelSize() > sizeBefore * 1.3);
 
@@ -566,7 +537,7 @@ private slots:
         TestPlatform p;
         Reader r;
         r.openPackaged(u"stage_01"_s, u"1.1"_s);
-        QCoro::waitFor(ReaderSettings::instance().setSkin(ReaderSkin::white()));
+        runTask(ReaderSettings::instance().setSkin(ReaderSkin::white()));
         auto* well = qobject_cast<WellCardBody*>(r.openCard(u"井边叩问"_s));
         QCOMPARE(well->skin().id, u"white"_s);
         QCOMPARE(well->tiles()[0]->skin().id, u"white"_s);
@@ -608,7 +579,7 @@ private slots:
     void markingRecordsTheReadAndTellsTheService() {
         TestPlatform p;
         auto& svc = p.startService();
-        logIn(p);
+        logIn(p, kDevice);
         svc.on("GET", kHistory, FakeReply::json(200, R"({"items":[]})"));
         svc.on("POST", kRead, FakeReply::json(200, "{}"));
         Reader r;
@@ -703,7 +674,7 @@ private slots:
     void closingWhileMarkingStillRecordsTheRead() {
         TestPlatform p;
         auto& svc = p.startService();
-        logIn(p);
+        logIn(p, kDevice);
         svc.on("GET", kHistory, FakeReply::stall());
         svc.on("POST", kRead, FakeReply::json(200, "{}"));
         Reader r;

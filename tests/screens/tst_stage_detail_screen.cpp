@@ -6,6 +6,9 @@
 #include "services/access_service.h"
 #include "services/content_service.h"
 #include "services/reader_settings.h"
+#include "support/flush_posted_events.h"
+#include "support/packaged_stage_entry.h"
+#include "support/store_read_marks.h"
 #include "support/test_platform.h"
 #include "ui/app_bar.h"
 #include "ui/aspect_grid_layout.h"
@@ -50,26 +53,11 @@ void useStageFile(const QString& stageId, const Json& file) {
                                                                std::make_shared<const Json>(file));
 }
 
-Json entryOf(const QString& stageId) {
-    const auto index = ContentService::loadJsonAssetNow(QStringLiteral("assets/data/index.json"));
-    for (const Json& e : index->at("stages"))
-        if (jsonString(e, "id") == stageId)
-            return e;
-    return Json::object();
-}
-
 QStringList gridIds(const StageSections& s) {
     QStringList ids;
     for (size_t k = 0; k < s.grid.size(); ++k)
         ids << StageSections::sectionCardId(s.grid[k], int(k));
     return ids;
-}
-
-void markRead(const QStringList& keys) {
-    ReadMap map;
-    for (const auto& k : keys)
-        map.keepEarliest(k, 1000);
-    AccessService::_writeReadMap(map);
 }
 
 // A stage page on a navigation stack in a shown window.
@@ -97,11 +85,7 @@ class TestStageDetailScreen : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { Fonts::install(); }
-    // Pages resume their openers from the event loop and are deleted later: finish both between cases.
-    void cleanup() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { test::flushPostedEvents(); }
 
     void ordering_data();
     void ordering();
@@ -112,10 +96,8 @@ private slots:
     void syntheticStopover();
     void readerTitles_data();
     void readerTitles();
-    void filePaths_data();
-    void filePaths();
-    void gridShape_data();
-    void gridShape();
+    void gridAspectRatio_data();
+    void gridAspectRatio();
     void smallRules();
 
     void packagedStageShowsItsCards();
@@ -295,45 +277,18 @@ void TestStageDetailScreen::readerTitles() {
     QCOMPARE(StageSections::sectionReaderTitle("3.2", "在旷野中等候"), QStringLiteral("3.2里 在旷野中等候"));
 }
 
-void TestStageDetailScreen::filePaths_data() {
-    QTest::addColumn<QString>("stageId");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("stage_03") << "stage_03"
-                              << "assets/data/stage_03.json";
-    QTest::newRow("stage_12") << "stage_12"
-                              << "assets/data/stage_12.json";
-    QTest::newRow("bare 5") << "5"
-                            << "assets/data/stage_05.json";
-    QTest::newRow("05") << "05"
-                        << "assets/data/stage_05.json";
-    QTest::newRow("stage_124") << "stage_124"
-                               << "assets/data/stage_124.json";
-    QTest::newRow("twice") << "stage_stage_7"
-                           << "assets/data/stage_07.json";
-}
-
-void TestStageDetailScreen::filePaths() {
-    QFETCH(QString, stageId);
-    QFETCH(QString, path);
-    QCOMPARE(StageFilePath::of(stageId), path);
-}
-
-void TestStageDetailScreen::gridShape_data() {
-    QTest::addColumn<int>("width");
+// The grid's columns by width are checked with the home grid's (tst_home_page).
+void TestStageDetailScreen::gridAspectRatio_data() {
     QTest::addColumn<int>("columns");
     QTest::addColumn<qreal>("ratio");
-    QTest::newRow("901") << 901 << 4 << 1.0;
-    QTest::newRow("900") << 900 << 3 << 1.0;
-    QTest::newRow("701") << 701 << 3 << 1.0;
-    QTest::newRow("700") << 700 << 2 << 1.05;
-    QTest::newRow("300") << 300 << 2 << 1.05;
+    QTest::newRow("4") << 4 << 1.0;
+    QTest::newRow("3") << 3 << 1.0;
+    QTest::newRow("2") << 2 << 1.05;
 }
 
-void TestStageDetailScreen::gridShape() {
-    QFETCH(int, width);
+void TestStageDetailScreen::gridAspectRatio() {
     QFETCH(int, columns);
     QFETCH(qreal, ratio);
-    QCOMPARE(StageDetailScreenNew::gridColumns(width), columns);
     QCOMPARE(StageDetailScreenNew::gridAspectRatio(columns), ratio);
 }
 
@@ -359,7 +314,7 @@ void TestStageDetailScreen::smallRules() {
 
 void TestStageDetailScreen::packagedStageShowsItsCards() {
     TestPlatform p;
-    Shown s("stage_02", entryOf("stage_02"));
+    Shown s("stage_02", packagedStageEntry("stage_02"));
     QVERIFY(!s.page->isLoading());
     QCOMPARE(s.page->appBar()->title(), QStringLiteral("第2程 旷野"));
     QCOMPARE(s.page->appBar()->subtitle(), QStringLiteral("在荒凉处听见"));
@@ -389,8 +344,8 @@ void TestStageDetailScreen::packagedStageShowsItsCards() {
 
 void TestStageDetailScreen::readMarksFromTheReadMap() {
     TestPlatform p;
-    markRead({"stage_02.2.1", "stage_02.2.3", "stage_03.2.2", "stage_02.zhu"});
-    Shown s("stage_02", entryOf("stage_02"));
+    storeReadMarks({"stage_02.2.1", "stage_02.2.3", "stage_03.2.2", "stage_02.zhu"});
+    Shown s("stage_02", packagedStageEntry("stage_02"));
     QTRY_COMPARE(s.page->readIds().size(), 3);
     QList<bool> read;
     for (StageSectionCard* c : s.page->sectionCards())
@@ -403,7 +358,7 @@ void TestStageDetailScreen::readMarksFromTheReadMap() {
 
 void TestStageDetailScreen::closingTheReaderReloadsReadMarks() {
     TestPlatform p;
-    Shown s("stage_02", entryOf("stage_02"));
+    Shown s("stage_02", packagedStageEntry("stage_02"));
     StageSectionCard* card = s.page->sectionCards()[1];
     QVERIFY(!card->isRead());
     QTest::mouseClick(card, Qt::LeftButton);
@@ -423,7 +378,7 @@ void TestStageDetailScreen::closingTheReaderReloadsReadMarks() {
 
 void TestStageDetailScreen::stageFiveGetsASyntheticStopover() {
     TestPlatform p;
-    Shown s("stage_05", entryOf("stage_05"));
+    Shown s("stage_05", packagedStageEntry("stage_05"));
     QVERIFY(s.page->sections().stopoverIsSynthetic);
     QCOMPARE(s.labelText("stayTitle"), QStringLiteral("把房子盖在磐石上"));
     QCOMPARE(s.page->stopoverSectionId(), QStringLiteral("驻足"));
@@ -445,7 +400,7 @@ void TestStageDetailScreen::stageFiveGetsASyntheticStopover() {
 
 void TestStageDetailScreen::stageOpeningWithItsStopoverHasNoHeader() {
     TestPlatform p;
-    const Json entry = entryOf("stage_19");
+    const Json entry = packagedStageEntry("stage_19");
     QVERIFY(entry.contains("stage_persp") && entry.contains("intro"));
     Shown s("stage_19", entry);
     QVERIFY(!s.card("stageHeaderCard"));
@@ -456,7 +411,7 @@ void TestStageDetailScreen::stageOpeningWithItsStopoverHasNoHeader() {
 
 void TestStageDetailScreen::perspectiveFromTheFirstSection() {
     TestPlatform p;
-    const Json entry = entryOf("stage_06");
+    const Json entry = packagedStageEntry("stage_06");
     QVERIFY(!entry.contains("stage_persp"));
     Shown s("stage_06", entry);
     QCOMPARE(s.labelText("stagePerspective"), QStringLiteral("守望的人，在夜里也醒着"));
@@ -488,7 +443,7 @@ void TestStageDetailScreen::sectionWithoutIdAndEmptyTheme() {
     TestPlatform p;
     useStageFile("stage_07", fileOf({sec("7.1", "一", "核心视角：同行\n\n引言\n\n📍 地点"), sec("7.2", "二"),
                                      sec(QString(), "无编号")}));
-    markRead({"stage_07.3"});
+    storeReadMarks({"stage_07.3"});
     Shown s("stage_07", Json::object({{"number", 7}, {"title", "同行"}, {"theme", ""}}));
     QCOMPARE(s.labelText("stageTheme"), QStringLiteral("主题: "));
     StageSectionCard* third = s.page->sectionCards().value(2);
@@ -506,8 +461,8 @@ void TestStageDetailScreen::darkThemeRestylesInPlace() {
     TestPlatform p;
     ThemeController themes(false);
     themes.setSwitchDuration(0);
-    markRead({"stage_01.1.1"});
-    Shown s("stage_01", entryOf("stage_01"));
+    storeReadMarks({"stage_01.1.1"});
+    Shown s("stage_01", packagedStageEntry("stage_01"));
     QTRY_VERIFY(s.page->sectionCards()[0]->isRead());
     QPointer<StageSectionCard> card = s.page->sectionCards()[1];
     QPointer<GradientCard> intro = s.card("introCard");
@@ -539,7 +494,7 @@ void TestStageDetailScreen::darkSkinBeforeTheFirstShow() {
     NavigationStack stack;
     stack.resize(420, 900);
     stack.push(new Page(QStringLiteral("首页")));
-    auto* page = new StageDetailScreenNew("stage_05", entryOf("stage_05"));
+    auto* page = new StageDetailScreenNew("stage_05", packagedStageEntry("stage_05"));
     stack.push(page);
     stack.show();
     QCoreApplication::processEvents();
@@ -557,7 +512,7 @@ void TestStageDetailScreen::readHistoryIsPulledOnOpenAndAfterTheReader() {
     svc.on("GET", "/api/v1/content/read-history",
            FakeReply::json(
                200, R"({"items":[{"stage":"stage_02","section":"2.4","read_at":"2026-03-01T08:00:00"}]})"));
-    Shown s("stage_02", entryOf("stage_02"));
+    Shown s("stage_02", packagedStageEntry("stage_02"));
     QTRY_COMPARE(svc.count("/api/v1/content/read-history"), 1);
     QTRY_VERIFY(runTask(AccessService::_wasReadEver("stage_02", "2.4")));
     StageSectionCard* card = s.page->sectionCards()[3];
@@ -572,7 +527,7 @@ void TestStageDetailScreen::readHistoryIsPulledOnOpenAndAfterTheReader() {
 
 void TestStageDetailScreen::readerSettingsButtonOpensTheSheet() {
     TestPlatform p;
-    Shown s("stage_01", entryOf("stage_01"));
+    Shown s("stage_01", packagedStageEntry("stage_01"));
     auto* button = s.page->findChild<QToolButton*>("appBarAction_format_size");
     QCOMPARE(button->toolTip(), QStringLiteral("阅读设置"));
     QTest::mouseClick(button, Qt::LeftButton);

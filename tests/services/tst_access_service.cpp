@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
+#include "support/device_token.h"
 #include "support/test_platform.h"
 
 #include <QtTest>
@@ -14,12 +15,6 @@ const QString kDevice = QStringLiteral("0b7e6c52-7d8e-4a8e-9a51-3c1d2f4e5a6b");
 QString b64url(const QByteArray& bytes) {
     return QString::fromLatin1(
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-QString jwt(const QByteArray& payload) {
-    return b64url(R"({"alg":"HS256"})") + u'.' + b64url(payload) + QStringLiteral(".sig");
-}
-QString tokenFor(const QString& id, qint64 exp) {
-    return jwt(QStringLiteral(R"({"id":"%1","exp":%2})").arg(id).arg(exp).toUtf8());
 }
 const char* kDeviceLogin = "/api/v1/auth/device-login";
 const char* kDevLogin = "/api/v1/auth/dev-login";
@@ -52,15 +47,15 @@ void TestAccessService::tokenUsable_data() {
     QTest::addColumn<bool>("usable");
     // The FakeClock starts at 2026-03-01 09:00 Asia/Shanghai.
     const qint64 now = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0)).toSecsSinceEpoch();
-    QTest::newRow("valid") << tokenFor(kDevice, now + 60) << true;
-    QTest::newRow("exp equals now") << tokenFor(kDevice, now) << false;
-    QTest::newRow("exp one past now") << tokenFor(kDevice, now + 1) << true;
+    QTest::newRow("valid") << deviceToken(kDevice, now + 60) << true;
+    QTest::newRow("exp equals now") << deviceToken(kDevice, now) << false;
+    QTest::newRow("exp one past now") << deviceToken(kDevice, now + 1) << true;
     QTest::newRow("exp real")
-        << jwt(QStringLiteral(R"({"id":"%1","exp":%2.5})").arg(kDevice).arg(now).toUtf8()) << true;
+        << jwtOf(QStringLiteral(R"({"id":"%1","exp":%2.5})").arg(kDevice).arg(now).toUtf8()) << true;
     QTest::newRow("exp as text")
-        << jwt(QStringLiteral(R"({"id":"%1","exp":"%2"})").arg(kDevice).arg(now + 60).toUtf8()) << false;
-    QTest::newRow("other device") << tokenFor("someone-else", now + 60) << false;
-    QTest::newRow("id not text") << jwt(QStringLiteral(R"({"id":7,"exp":%1})").arg(now + 60).toUtf8())
+        << jwtOf(QStringLiteral(R"({"id":"%1","exp":"%2"})").arg(kDevice).arg(now + 60).toUtf8()) << false;
+    QTest::newRow("other device") << deviceToken("someone-else", now + 60) << false;
+    QTest::newRow("id not text") << jwtOf(QStringLiteral(R"({"id":7,"exp":%1})").arg(now + 60).toUtf8())
                                  << false;
     QTest::newRow("one part") << QStringLiteral("abc") << false;
     QTest::newRow("two parts enough")
@@ -69,9 +64,9 @@ void TestAccessService::tokenUsable_data() {
         << true;
     QTest::newRow("payload 4n+1") << QStringLiteral("h.abcde.s") << false;
     QTest::newRow("bad base64 char") << QStringLiteral("h.ab*d.s") << false;
-    QTest::newRow("not json") << jwt("hello") << false;
-    QTest::newRow("json array") << jwt("[1,2]") << false;
-    QTest::newRow("bad utf8") << jwt(QByteArray(R"({"id":")") + "\xff\xfe" + R"(","exp":99999999999})")
+    QTest::newRow("not json") << jwtOf("hello") << false;
+    QTest::newRow("json array") << jwtOf("[1,2]") << false;
+    QTest::newRow("bad utf8") << jwtOf(QByteArray(R"({"id":")") + "\xff\xfe" + R"(","exp":99999999999})")
                               << false;
     QTest::newRow("empty") << QString() << false;
 }
@@ -86,8 +81,7 @@ void TestAccessService::tokenUsable() {
 void TestAccessService::usableStoredTokenIsReusedWithoutNetwork() {
     TestPlatform p;
     auto& svc = p.startService();
-    const QString token = tokenFor(kDevice, p.clock.epochMs() / 1000 + 3600);
-    p.secure.values = {{"device_id", kDevice}, {"auth_token", token}};
+    const QString token = logIn(p, kDevice);
     QCOMPARE(runTask(AccessService::getToken()), token);
     QCOMPARE(svc.requests().size(), 0);
 }
@@ -95,8 +89,8 @@ void TestAccessService::usableStoredTokenIsReusedWithoutNetwork() {
 void TestAccessService::unusableStoredTokenLogsInAgain_data() {
     QTest::addColumn<QString>("stored");
     const qint64 now = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0)).toSecsSinceEpoch();
-    QTest::newRow("other device") << tokenFor("another-device", now + 3600);
-    QTest::newRow("expired now") << tokenFor(kDevice, now);
+    QTest::newRow("other device") << deviceToken("another-device", now + 3600);
+    QTest::newRow("expired now") << deviceToken(kDevice, now);
     QTest::newRow("payload 4n+1") << QStringLiteral("h.abcde.s");
     QTest::newRow("none") << QString();
 }
@@ -142,7 +136,7 @@ void TestAccessService::deviceLoginFailsThenDevLogin() {
 void TestAccessService::bothLoginsFailReturnStaleToken() {
     TestPlatform p;
     auto& svc = p.startService();
-    const QString stale = tokenFor(kDevice, 1000);
+    const QString stale = deviceToken(kDevice, 1000);
     p.secure.values = {{"device_id", kDevice}, {"auth_token", stale}};
     svc.on("POST", kDeviceLogin, FakeReply::json(503, "{}"));
     svc.on("POST", kDevLogin, FakeReply::json(401, "{}"));
@@ -157,7 +151,7 @@ void TestAccessService::bothLoginsFailReturnStaleToken() {
 void TestAccessService::loginReplyWithoutTextTokenKeepsCached() {
     TestPlatform p;
     auto& svc = p.startService();
-    const QString stale = tokenFor(kDevice, 1000);
+    const QString stale = deviceToken(kDevice, 1000);
     p.secure.values = {{"device_id", kDevice}, {"auth_token", stale}};
     // A 200 ends the attempts even when its body is of no use.
     svc.on("POST", kDeviceLogin, FakeReply::json(200, R"({"token":42})"));
@@ -196,8 +190,7 @@ void TestAccessService::stalledDeviceLoginGivesUpAfterSixSeconds() {
 void TestAccessService::forcedReloginReplacesAUsableToken() {
     TestPlatform p;
     auto& svc = p.startService();
-    p.secure.values = {{"device_id", kDevice},
-                       {"auth_token", tokenFor(kDevice, p.clock.epochMs() / 1000 + 3600)}};
+    logIn(p, kDevice);
     svc.on("POST", kDeviceLogin, FakeReply::json(200, R"({"token":"forced.x.y"})"));
     runTask(AccessService::forceRelogin());
     QCOMPARE(p.secure.values.value("auth_token"), QStringLiteral("forced.x.y"));

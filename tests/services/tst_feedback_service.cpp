@@ -1,30 +1,30 @@
 #include "core/json_util.h"
 #include "platform/preferences_store.h"
 #include "services/feedback_service.h"
+#include "support/device_token.h"
 #include "support/test_platform.h"
 
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;
-using lumavo::test::FakeReply;
-using lumavo::test::RecordedRequest;
-using lumavo::test::TestPlatform;
+using namespace lumavo::test;
 
 namespace {
 
 const QString kPath = QStringLiteral("/api/v1/feedback");
 const QString kOffline = QStringLiteral("网络不通，反馈已暂存本地，联网后自动提交");
 
-// A token the access service takes as usable for device "dev-1" until 2100.
+// A login the access service takes as usable for device "dev-1" until 2100, past any fake clock.
 void storeToken(TestPlatform& p) {
-    Json payload = Json::object();
-    payload["id"] = "dev-1";
-    payload["exp"] = 4102444800LL;
-    const QByteArray b64 =
-        dumpCompact(payload).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    p.secure.values.insert("device_id", "dev-1");
-    p.secure.values.insert("auth_token", QString::fromLatin1("h." + b64 + ".s"));
+    test::logIn(p, "dev-1", 4102444800);
+}
+
+// The fake service started and the device logged in.
+FakeService& startLoggedIn(TestPlatform& p) {
+    auto& svc = p.startService();
+    storeToken(p);
+    return svc;
 }
 
 QString bearer(TestPlatform& p) {
@@ -98,8 +98,8 @@ private slots:
             storeToken(p);
         svc.on("POST", kPath, FakeReply::json(status, "{}"));
 
-        const auto r = QCoro::waitFor(
-            FeedbackService::submit(" \u3000这里错了\n", FeedbackKind::content, "3.2", "stage_03"));
+        const auto r =
+            runTask(FeedbackService::submit(" \u3000这里错了\n", FeedbackKind::content, "3.2", "stage_03"));
 
         QCOMPARE(r, (FeedbackResult{true, "已收到！"}));
         const auto sent = svc.requestsTo(kPath);
@@ -126,11 +126,10 @@ private slots:
         QFETCH(QString, detail);
         QFETCH(bool, sent);
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         svc.on("POST", kPath, FakeReply::json(200, "{}"));
 
-        const auto r = QCoro::waitFor(FeedbackService::submit(detail, FeedbackKind::typo, "1.1", "stage_01"));
+        const auto r = runTask(FeedbackService::submit(detail, FeedbackKind::typo, "1.1", "stage_01"));
 
         QCOMPARE(r.ok, sent);
         QCOMPARE(svc.count(kPath), sent ? 1 : 0);
@@ -174,12 +173,11 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, queued);
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         svc.on("POST", kPath, replyOf(mode, status, body));
 
         const auto r =
-            QCoro::waitFor(FeedbackService::submit("  第3里有错字  ", FeedbackKind::typo, "3.2", "stage_03"));
+            runTask(FeedbackService::submit("  第3里有错字  ", FeedbackKind::typo, "3.2", "stage_03"));
 
         QCOMPARE(r, (FeedbackResult{false, message}));
         // The network stack itself sends a request again once when the connection drops unanswered.
@@ -209,8 +207,8 @@ private slots:
         }
         p.clock.advance(1234);
 
-        const auto r = QCoro::waitFor(
-            FeedbackService::submit("录音读错了", FeedbackKind::pronunciation, "zhu", "stage_24"));
+        const auto r =
+            runTask(FeedbackService::submit("录音读错了", FeedbackKind::pronunciation, "zhu", "stage_24"));
 
         QCOMPARE(r, (FeedbackResult{false, "当前未连接服务器，已存到本地，联网后会自动提交"}));
         QCOMPARE(queue(p),
@@ -231,8 +229,7 @@ private slots:
         p.prefs().setString("api_base_url", origin);
         storeToken(p);
 
-        const auto r =
-            QCoro::waitFor(FeedbackService::submit("这里错了吧", FeedbackKind::other, "1.1", "stage_01"));
+        const auto r = runTask(FeedbackService::submit("这里错了吧", FeedbackKind::other, "1.1", "stage_01"));
 
         QCOMPARE(r, (FeedbackResult{false, kOffline}));
         QCOMPARE(queue(p).size(), 1);
@@ -240,8 +237,7 @@ private slots:
 
     void submitTimesOutAfterTwentySeconds() {
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         svc.on("POST", kPath, FakeReply::stall());
 
         auto task = FeedbackService::submit("这里错了吧", FeedbackKind::typo, "1.1", "stage_01");
@@ -250,7 +246,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!task.isReady());
         p.clock.advance(1);
-        const auto r = QCoro::waitFor(task);
+        const auto r = runTask(std::move(task));
 
         QCOMPARE(r, (FeedbackResult{false, kOffline}));
         QCOMPARE(queue(p).size(), 1);
@@ -259,14 +255,14 @@ private slots:
     void failingStoreNeverThrows() {
         TestPlatform p;
         p.memoryPrefs()->failWrites = true;
-        auto r = QCoro::waitFor(FeedbackService::submit("这里错了吧", FeedbackKind::typo, "1.1", "stage_01"));
+        auto r = runTask(FeedbackService::submit("这里错了吧", FeedbackKind::typo, "1.1", "stage_01"));
         QCOMPARE(r, (FeedbackResult{false, "反馈未能送出，也未能存到本地，请稍后再试"}));
 
         p.memoryPrefs()->failWrites = false;
         p.memoryPrefs()->failReads = true;
-        r = QCoro::waitFor(FeedbackService::submit("这里错了吧", FeedbackKind::typo, "1.1", "stage_01"));
+        r = runTask(FeedbackService::submit("这里错了吧", FeedbackKind::typo, "1.1", "stage_01"));
         QVERIFY(!r.ok);
-        QCOMPARE(QCoro::waitFor(FeedbackService::flushPending()), 0);
+        QCOMPARE(runTask(FeedbackService::flushPending()), 0);
     }
 
     void queueKeepsTheNewestFifty() {
@@ -276,7 +272,7 @@ private slots:
             old << entry(QString("旧的第%1条").arg(i));
         p.prefs().setStringList(FeedbackService::queueKey(), old);
 
-        QCoro::waitFor(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
+        runTask(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
 
         const QStringList q = queue(p);
         QCOMPARE(q.size(), 50);
@@ -287,7 +283,7 @@ private slots:
     void queueUnderAnotherTypeIsNotLost() {
         TestPlatform p;
         p.prefs().setString(FeedbackService::queueKey(), entry("单独存着的一条"));
-        QCoro::waitFor(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
+        runTask(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
         const QStringList q = queue(p);
         QCOMPARE(q.size(), 2);
         QCOMPARE(q.first(), entry("单独存着的一条"));
@@ -295,8 +291,7 @@ private slots:
 
     void flushSendsEntriesWithDefaultsAndKeepsTheRest() {
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         svc.on("POST", kPath, [](const RecordedRequest& r) {
             return r.body.contains("rejected") ? FakeReply::json(500, "{}") : FakeReply::json(201, "{}");
         });
@@ -310,7 +305,7 @@ private slots:
         };
         p.prefs().setStringList(FeedbackService::queueKey(), stored);
 
-        QCOMPARE(QCoro::waitFor(FeedbackService::flushPending()), 3);
+        QCOMPARE(runTask(FeedbackService::flushPending()), 3);
 
         QList<QByteArray> bodies;
         for (const auto& r : svc.requestsTo(kPath)) {
@@ -343,7 +338,7 @@ private slots:
             p.prefs().setStringList(FeedbackService::queueKey(), {entry("a")});
         const int writes = p.memoryPrefs()->writes;
 
-        QCOMPARE(QCoro::waitFor(FeedbackService::flushPending()), 0);
+        QCOMPARE(runTask(FeedbackService::flushPending()), 0);
 
         QCOMPARE(p.memoryPrefs()->writes, writes);
         if (origin)
@@ -357,7 +352,7 @@ private slots:
         p.prefs().setStringList(FeedbackService::queueKey(), {entry("a"), entry("b")});
         p.secure.failReads = true;
 
-        QCOMPARE(QCoro::waitFor(FeedbackService::flushPending()), 0);
+        QCOMPARE(runTask(FeedbackService::flushPending()), 0);
 
         QCOMPARE(queue(p), (QStringList{entry("a"), entry("b")}));
         QCOMPARE(svc.count(kPath), 0);
@@ -365,8 +360,7 @@ private slots:
 
     void flushEntryTimesOutAfterFifteenSeconds() {
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         svc.once("POST", kPath, FakeReply::stall());
         svc.on("POST", kPath, FakeReply::json(200, "{}"));
         p.prefs().setStringList(FeedbackService::queueKey(), {entry("slow"), entry("fast")});
@@ -378,19 +372,18 @@ private slots:
         QVERIFY(!task.isReady());
         p.clock.advance(1);
 
-        QCOMPARE(QCoro::waitFor(task), 1);
+        QCOMPARE(runTask(std::move(task)), 1);
         QCOMPARE(queue(p), QStringList{entry("slow")});
     }
 
     void acceptedReportSendsTheQueueBeforeAnswering() {
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         svc.on("POST", kPath, FakeReply::json(200, "{}"));
         p.prefs().setStringList(FeedbackService::queueKey(), {entry("queued")});
 
         const auto r =
-            QCoro::waitFor(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
+            runTask(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
 
         QVERIFY(r.ok);
         QCOMPARE(detailsSent(svc.requestsTo(kPath)), (QStringList{"新的一条反馈", "queued"}));
@@ -399,8 +392,7 @@ private slots:
 
     void acceptedReportIsNotQueuedWhenTheQueuePassFails() {
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         auto* prefs = p.memoryPrefs();
         // The store breaks after the service has taken the report.
         svc.on("POST", kPath, [prefs](const RecordedRequest&) {
@@ -409,7 +401,7 @@ private slots:
         });
 
         const auto r =
-            QCoro::waitFor(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
+            runTask(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
 
         prefs->failReads = false;
         QCOMPARE(r, (FeedbackResult{true, "已收到！"}));
@@ -418,8 +410,7 @@ private slots:
 
     void reportQueuedDuringAFlushStays() {
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         // The queued report stalls; the new one is turned away with 401 and so queued while the pass runs.
         svc.on("POST", kPath, [](const RecordedRequest& r) {
             return r.body.contains("queued") ? FakeReply::stall() : FakeReply::json(401, "{}");
@@ -429,12 +420,12 @@ private slots:
         auto flush = FeedbackService::flushPending();
         QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
         const auto r =
-            QCoro::waitFor(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
+            runTask(FeedbackService::submit("新的一条反馈", FeedbackKind::typo, "1.1", "stage_01"));
         QVERIFY(!r.ok);
         QCOMPARE(queue(p).size(), 2);
         svc.releaseStalled(FakeReply::json(200, "{}"));
 
-        QCOMPARE(QCoro::waitFor(flush), 1);
+        QCOMPARE(runTask(std::move(flush)), 1);
         const QStringList q = queue(p);
         QCOMPARE(q.size(), 1);
         QCOMPARE(jsonString(*parseJsonObject(q[0].toUtf8()), "detail"), QString("新的一条反馈"));
@@ -442,8 +433,7 @@ private slots:
 
     void overlappingFlushesSendEachEntryOnce() {
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         bool stall = true;
         svc.on("POST", kPath, [&stall](const RecordedRequest&) {
             return stall ? FakeReply::stall() : FakeReply::json(200, "{}");
@@ -458,16 +448,15 @@ private slots:
         stall = false;
         svc.releaseStalled(FakeReply::json(200, "{}"));
 
-        QCOMPARE(QCoro::waitFor(first), 2);
-        QCOMPARE(QCoro::waitFor(second), 1);
+        QCOMPARE(runTask(std::move(first)), 2);
+        QCOMPARE(runTask(std::move(second)), 1);
         QCOMPARE(detailsSent(svc.requestsTo(kPath)), (QStringList{"a", "b", "c"}));
         QCOMPARE(queue(p), QStringList());
     }
 
     void acceptedReportWaitsForARunningFlush() {
         TestPlatform p;
-        auto& svc = p.startService();
-        storeToken(p);
+        auto& svc = startLoggedIn(p);
         svc.on("POST", kPath, [](const RecordedRequest& r) {
             return r.body.contains("queued") ? FakeReply::stall() : FakeReply::json(200, "{}");
         });
@@ -482,8 +471,8 @@ private slots:
         QVERIFY(!submit.isReady());
         svc.releaseStalled(FakeReply::json(200, "{}"));
 
-        QCOMPARE(QCoro::waitFor(startup), 1);
-        QCOMPARE(QCoro::waitFor(submit), (FeedbackResult{true, "已收到！"}));
+        QCOMPARE(runTask(std::move(startup)), 1);
+        QCOMPARE(runTask(std::move(submit)), (FeedbackResult{true, "已收到！"}));
         QCOMPARE(detailsSent(svc.requestsTo(kPath)), (QStringList{"queued", "新的一条反馈"}));
         QCOMPARE(queue(p), QStringList());
     }

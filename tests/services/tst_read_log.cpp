@@ -2,14 +2,17 @@
 #include "core/read_key.h"
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
+#include "support/device_token.h"
+#include "support/read_map_of.h"
+#include "support/store_preference.h"
 #include "support/test_platform.h"
 
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;
-using lumavo::test::FakeReply;
-using lumavo::test::TestPlatform;
+using namespace Qt::StringLiterals;
+using namespace lumavo::test;
 
 namespace {
 
@@ -19,22 +22,16 @@ const QString kDevice = QStringLiteral("dev-1");
 // 2026-03-01T09:00:00Z, the fake clock's start (09:00 in Asia/Shanghai) is eight hours later.
 constexpr qint64 k0900Utc = 1772355600000;
 
-QByteArray base64Url(const QByteArray& b) {
-    return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-// A token the login code accepts: this device's id and an expiry an hour ahead.
-QString tokenFor(TestPlatform& p) {
-    const QByteArray payload = R"({"id":")" + kDevice.toUtf8() + R"(","exp":)" +
-                               QByteArray::number(p.clock.epochMs() / 1000 + 3600) + "}";
-    return QString::fromLatin1(base64Url(R"({"alg":"HS256"})") + '.' + base64Url(payload) + ".sig");
-}
-
+// This device's id and a token the login code accepts, an hour ahead of the clock.
 QString logIn(TestPlatform& p) {
-    p.secure.values.insert(QStringLiteral("device_id"), kDevice);
-    const QString token = tokenFor(p);
-    p.secure.values.insert(QStringLiteral("auth_token"), token);
-    return token;
+    return test::logIn(p, kDevice);
+}
+
+// The fake service started and this device logged in, as most calls here need.
+FakeService& startLoggedIn(TestPlatform& p) {
+    auto& svc = p.startService();
+    logIn(p);
+    return svc;
 }
 
 QString storedMap(TestPlatform& p) {
@@ -54,16 +51,6 @@ template <typename T> bool endsAtLimit(TestPlatform& p, const QCoro::Task<T>& ta
     return TestPlatform::spinUntil([&] { return task.isReady(); });
 }
 
-// QCoro::waitFor never returns from a task that throws, so the throw is turned into a result first.
-template <typename T> QCoro::Task<bool> failsWithStoreError(QCoro::Task<T> task) {
-    try {
-        co_await std::move(task);
-    } catch (const StoreError&) {
-        co_return true;
-    }
-    co_return false;
-}
-
 class FixtureAssets : public Assets {
 public:
     QHash<QString, QByteArray> files;
@@ -74,26 +61,6 @@ public:
         return *it;
     }
 };
-
-// The test platform's stores and clock with packaged files the test controls (no network).
-void useAssets(TestPlatform& p, Assets& assets) {
-    PlatformParts parts;
-    parts.prefs = &p.prefs();
-    parts.secure = &p.secure;
-    parts.clock = &p.clock;
-    parts.assets = &assets;
-    parts.clipboard = &p.clipboard;
-    parts.urlOpener = &p.urlOpener;
-    parts.launcher = &p.launcher;
-    Platform::install(parts);
-}
-
-ReadMap mapOf(const QStringList& keys) {
-    ReadMap m;
-    for (const auto& k : keys)
-        m.keepEarliest(k, 1);
-    return m;
-}
 
 QStringList sections(const QString& stage, int from, int to) {
     QStringList out;
@@ -144,7 +111,7 @@ private slots:
         svc.on("POST", kRead, FakeReply::json(200, "{}"));
         const QString token = withToken ? logIn(p) : QString(); // without one both logins get 404
 
-        QCoro::waitFor(AccessService::markRead(stage, section));
+        runTask(AccessService::markRead(stage, section));
 
         QCOMPARE(storedMap(p), QString(R"({")" + key + R"(":)" + QString::number(p.clock.epochMs()) + "}"));
         const auto sent = svc.requestsTo(kRead);
@@ -159,11 +126,10 @@ private slots:
 
     void markReadKeepsTheFirstTime() {
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         p.prefs().setString("read_map", R"({"stage_02.2.2":7,"stage_03.3.2":1000})");
-        QCoro::waitFor(AccessService::markRead("3", "3.2"));
-        QCoro::waitFor(AccessService::markRead("stage_02", "2.3"));
+        runTask(AccessService::markRead("3", "3.2"));
+        runTask(AccessService::markRead("stage_02", "2.3"));
         QCOMPARE(
             storedMap(p),
             QString(R"({"stage_02.2.2":7,"stage_03.3.2":1000,"stage_02.2.3":%1})").arg(p.clock.epochMs()));
@@ -173,35 +139,33 @@ private slots:
 
     void markReadOfflineStaysLocal() {
         TestPlatform p; // no origin
-        QCoro::waitFor(AccessService::markRead("1", "1.2"));
+        runTask(AccessService::markRead("1", "1.2"));
         QVERIFY(storedMap(p).contains("stage_01.1.2"));
 
         TestPlatform q;
         auto& svc = q.startService();
         q.prefs().setString("api_base_url", ""); // stored empty: no server, even with a default
-        QCoro::waitFor(AccessService::markRead("1", "1.2"));
+        runTask(AccessService::markRead("1", "1.2"));
         QVERIFY(storedMap(q).contains("stage_01.1.2"));
         QCOMPARE(svc.requests().size(), 0);
     }
 
     void markReadEndsAtThirtySeconds() {
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         svc.on("POST", kRead, FakeReply::stall());
         auto task = AccessService::markRead("3", "3.2");
         QVERIFY(endsAtLimit(p, task, 30000));
-        QCoro::waitFor(task);
+        runTask(std::move(task));
         QVERIFY(storedMap(p).contains("stage_03.3.2"));
     }
 
     void markReadFailsWithTheStore() {
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         p.prefs().setString("read_map", R"({"stage_01.1.2":5})");
         p.memoryPrefs()->failWrites = true;
-        QVERIFY(QCoro::waitFor(failsWithStoreError(AccessService::markRead("1", "1.3"))));
+        QVERIFY_THROWS_EXCEPTION(StoreError, runTask(AccessService::markRead("1", "1.3")));
         p.memoryPrefs()->failWrites = false;
         QCOMPARE(storedMap(p), QString(R"({"stage_01.1.2":5})"));
         // Nothing was posted for a mark that was not kept.
@@ -212,7 +176,7 @@ private slots:
     void markReadKeepsGoodMembersOfABadMap() {
         TestPlatform p;
         p.prefs().setString("read_map", R"({"stage_01.1.2":5,"stage_01.1.3":"x","1.4":6.7})");
-        QCoro::waitFor(AccessService::markRead("1", "1.5"));
+        runTask(AccessService::markRead("1", "1.5"));
         QCOMPARE(storedMap(p),
                  QString(R"({"stage_01.1.2":5,"stage_01.4":6,"stage_01.1.5":%1})").arg(p.clock.epochMs()));
     }
@@ -264,7 +228,7 @@ private slots:
         svc.on("GET", kHistory, FakeReply::json(200, R"({"items":)" + items + R"(,"total":3})"));
         p.prefs().setString("read_map", stored);
 
-        QVERIFY(QCoro::waitFor(AccessService::pullReadHistory()));
+        QVERIFY(runTask(AccessService::pullReadHistory()));
         QCOMPARE(storedMap(p), expected);
         const auto sent = svc.requestsTo(kHistory);
         QCOMPARE(sent.size(), 1);
@@ -300,14 +264,13 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, result);
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         svc.on("GET", kHistory, FakeReply::make(FakeReply::Mode(mode), status, body));
         const QString stored = R"({"stage_3.1.2":5})";
         p.prefs().setString("read_map", stored);
         const int writes = p.memoryPrefs()->writes;
 
-        QCOMPARE(QCoro::waitFor(AccessService::pullReadHistory()), result);
+        QCOMPARE(runTask(AccessService::pullReadHistory()), result);
         QCOMPARE(storedMap(p), stored);
         QCOMPARE(p.memoryPrefs()->writes, writes);
     }
@@ -316,56 +279,53 @@ private slots:
         {
             TestPlatform p; // no origin
             logIn(p);
-            QVERIFY(!QCoro::waitFor(AccessService::pullReadHistory()));
+            QVERIFY(!runTask(AccessService::pullReadHistory()));
         }
         TestPlatform p;
         auto& svc = p.startService();
         svc.on("GET", kHistory, FakeReply::json(200, R"({"items":[]})"));
         // No token and both logins answer 404: no request for the history.
-        QVERIFY(!QCoro::waitFor(AccessService::pullReadHistory()));
+        QVERIFY(!runTask(AccessService::pullReadHistory()));
         QCOMPARE(svc.count(kHistory), 0);
         QCOMPARE(svc.count("/api/v1/auth/device-login"), 1);
         // A failing secure store is a failed pull, not an exception.
         p.secure.failReads = true;
-        QVERIFY(!QCoro::waitFor(AccessService::pullReadHistory()));
+        QVERIFY(!runTask(AccessService::pullReadHistory()));
     }
 
     void pullEndsAtSixSeconds() {
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         svc.on("GET", kHistory, FakeReply::stall());
         p.prefs().setString("read_map", R"({"stage_01.1.2":5})");
         auto task = AccessService::pullReadHistory();
         QVERIFY(endsAtLimit(p, task, 6000));
-        QVERIFY(!QCoro::waitFor(task));
+        QVERIFY(!runTask(std::move(task)));
         QCOMPARE(storedMap(p), QString(R"({"stage_01.1.2":5})"));
     }
 
     void pullFailsWhenItCannotStore() {
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         svc.on("GET", kHistory,
                FakeReply::json(
                    200, R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})"));
         p.memoryPrefs()->failWrites = true;
-        QVERIFY(!QCoro::waitFor(AccessService::pullReadHistory()));
+        QVERIFY(!runTask(AccessService::pullReadHistory()));
     }
 
     // A read mark made while the pull waits for the service is not overwritten by the pull's write.
     void markDuringPullIsKept() {
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         svc.on("GET", kHistory, FakeReply::stall());
         svc.on("POST", kRead, FakeReply::json(200, "{}"));
         auto pull = AccessService::pullReadHistory();
         QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
-        QCoro::waitFor(AccessService::markRead("2", "2.2"));
+        runTask(AccessService::markRead("2", "2.2"));
         svc.releaseStalled(FakeReply::json(
             200, R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})"));
-        QVERIFY(QCoro::waitFor(pull));
+        QVERIFY(runTask(std::move(pull)));
         QCOMPARE(storedMap(p),
                  QString(R"({"stage_02.2.2":%1,"stage_01.1.2":%2})").arg(p.clock.epochMs()).arg(k0900Utc));
     }
@@ -389,14 +349,13 @@ private slots:
         QFETCH(qint64, elapsedMs);
         QFETCH(int, pulls);
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         svc.on("GET", kHistory,
                FakeReply::json(
                    200, R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})"));
 
         QVERIFY(!AccessService::lastHistoryPull());
-        const auto first = QCoro::waitFor(AccessService::localSnapshot());
+        const auto first = runTask(AccessService::localSnapshot());
         QCOMPARE(first.readMap.value("stage_01.1.2"),
                  std::optional<qint64>(k0900Utc)); // merged before return
         QCOMPARE(svc.count(kHistory), 1);
@@ -405,37 +364,35 @@ private slots:
         p.clock.setNow(p.clock.now().addMSecs(wallShiftMs));
         p.clock.advance(elapsedMs);
         logIn(p);
-        QCoro::waitFor(AccessService::localSnapshot());
+        runTask(AccessService::localSnapshot());
         QCOMPARE(svc.count(kHistory), pulls);
     }
 
     void snapshotAfterFailedPull() {
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         svc.on("GET", kHistory, FakeReply::json(503, "{}"));
         p.prefs().setString("read_map", R"({"stage_3.3.2":5})");
-        const auto snap = QCoro::waitFor(AccessService::localSnapshot());
+        const auto snap = runTask(AccessService::localSnapshot());
         QCOMPARE(snap.readMap.encode(), QString(R"({"stage_03.3.2":5})"));
         // The failed pull still counts as the minute's pull.
-        QCoro::waitFor(AccessService::localSnapshot());
+        runTask(AccessService::localSnapshot());
         QCOMPARE(svc.count(kHistory), 1);
         QCOMPARE(storedMap(p), QString(R"({"stage_3.3.2":5})"));
     }
 
     void overlappingSnapshotsPullOnce() {
         TestPlatform p;
-        auto& svc = p.startService();
-        logIn(p);
+        auto& svc = startLoggedIn(p);
         svc.on("GET", kHistory, FakeReply::stall());
         p.prefs().setString("read_map", R"({"stage_01.1.2":5})");
         auto first = AccessService::localSnapshot();
         QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
-        const auto second = QCoro::waitFor(AccessService::localSnapshot());
+        const auto second = runTask(AccessService::localSnapshot());
         QCOMPARE(second.readMap.encode(), QString(R"({"stage_01.1.2":5})"));
         svc.releaseStalled(FakeReply::json(
             200, R"({"items":[{"stage":"1","section":"1.3","read_at":"2026-03-01T09:00:00Z"}]})"));
-        const auto snap = QCoro::waitFor(first);
+        const auto snap = runTask(std::move(first));
         QCOMPARE(snap.readMap.keys(), QStringList({"stage_01.1.2", "stage_01.1.3"}));
         QCOMPARE(svc.count(kHistory), 1);
     }
@@ -443,8 +400,8 @@ private slots:
     void snapshotFailsWithTheStore() {
         TestPlatform p;
         p.memoryPrefs()->failReads = true;
-        QVERIFY(QCoro::waitFor(failsWithStoreError(AccessService::localSnapshot())));
-        QVERIFY(QCoro::waitFor(failsWithStoreError(AccessService::readEverSections("1"))));
+        QVERIFY_THROWS_EXCEPTION(StoreError, runTask(AccessService::localSnapshot()));
+        QVERIFY_THROWS_EXCEPTION(StoreError, runTask(AccessService::readEverSections("1")));
     }
 
     // --- queries on the stored map
@@ -454,12 +411,12 @@ private slots:
         p.prefs().setString(
             "read_map",
             R"({"stage_03.3.2":1,"stage_3.zhu":2,"3.3.3":3,"stage_30.30.2":4,"stage_03.":5,"stage_01.1.2":6})");
-        const auto got = QCoro::waitFor(AccessService::readEverSections("3"));
+        const auto got = runTask(AccessService::readEverSections("3"));
         QCOMPARE(got, QSet<QString>({"3.2", "zhu", "3.3"}));
-        QCOMPARE(QCoro::waitFor(AccessService::readEverSections("stage_24")), QSet<QString>());
-        QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("stage_3", "zhu")));
-        QVERIFY(QCoro::waitFor(AccessService::_wasReadEver("03", "3.3")));
-        QVERIFY(!QCoro::waitFor(AccessService::_wasReadEver("stage_03", "3.4")));
+        QCOMPARE(runTask(AccessService::readEverSections("stage_24")), QSet<QString>());
+        QVERIFY(runTask(AccessService::_wasReadEver("stage_3", "zhu")));
+        QVERIFY(runTask(AccessService::_wasReadEver("03", "3.3")));
+        QVERIFY(!runTask(AccessService::_wasReadEver("stage_03", "3.4")));
     }
 
     void nextReadable_data() {
@@ -521,7 +478,7 @@ private slots:
         QFETCH(QString, stage);
         TestPlatform p;
         const auto next = AccessService::nextReadableLiSync(
-            mapOf(read), justRead.isEmpty() ? std::nullopt : std::optional<QString>(justRead));
+            readMapOf(read), justRead.isEmpty() ? std::nullopt : std::optional<QString>(justRead));
         if (section.isEmpty()) {
             QVERIFY2(!next, next ? qPrintable(next->stageId + " " + next->sectionId) : "");
         } else {
@@ -556,12 +513,11 @@ private slots:
         QFETCH(QByteArray, index);
         QFETCH(QStringList, stages);
         QFETCH(QList<qint64>, counts);
-        TestPlatform p;
         FixtureAssets assets;
         if (!index.isEmpty())
             assets.files.insert("assets/data/index.json", index);
-        useAssets(p, assets);
-        QCoro::waitFor(AccessService::ensureSectionCounts());
+        TestPlatform p({.assets = &assets});
+        runTask(AccessService::ensureSectionCounts());
         for (qsizetype i = 0; i < stages.size(); ++i)
             QCOMPARE(AccessService::_sectionCount(stages[i]), counts[i]);
         // Any stage form names the same count.
@@ -571,7 +527,7 @@ private slots:
     // The packaged index names its stages by stage id; each must land under its own stage.
     void packagedIndexCoversEveryStage() {
         TestPlatform p;
-        QCoro::waitFor(AccessService::ensureSectionCounts());
+        runTask(AccessService::ensureSectionCounts());
         const auto& counts = AccessService::_runtimeSectionCount();
         QCOMPARE(counts.size(), 24);
         for (int n = 1; n <= 24; ++n) {
@@ -581,12 +537,12 @@ private slots:
     }
 
     void nextReadableFollowsTheIndex() {
-        TestPlatform p;
         FixtureAssets assets;
         assets.files.insert("assets/data/index.json", R"({"stages":[{"id":1,"section_count":3}]})");
-        useAssets(p, assets);
-        QCoro::waitFor(AccessService::ensureSectionCounts());
-        const auto next = AccessService::nextReadableLiSync(mapOf({"stage_01.1.2"}), QStringLiteral("1.3"));
+        TestPlatform p({.assets = &assets});
+        runTask(AccessService::ensureSectionCounts());
+        const auto next =
+            AccessService::nextReadableLiSync(readMapOf({"stage_01.1.2"}), QStringLiteral("1.3"));
         QCOMPARE(next, std::optional<ReadableSection>(ReadableSection{"2.2", "stage_02"}));
     }
 
@@ -598,30 +554,22 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<bool>("read");
         QTest::addColumn<bool>("locked");
-        QTest::newRow("never read, gate above") << QVariant(qint64(150)) << "stage_03"
-                                                << "3.2" << false << true;
-        QTest::newRow("bare stage") << QVariant(qint64(150)) << "3"
-                                    << "3.2" << false << true;
-        QTest::newRow("read") << QVariant(qint64(150)) << "stage_03"
-                              << "3.2" << true << false;
-        QTest::newRow("read, short stage") << QVariant(qint64(150)) << "stage_3"
-                                           << "3.2" << true << false;
-        QTest::newRow("stopover always open") << QVariant(qint64(150)) << "stage_03"
-                                              << "zhu" << false << false;
-        QTest::newRow("one above own code") << QVariant(qint64(147)) << "stage_03"
-                                            << "3.2" << false << true;
-        QTest::newRow("own code reached") << QVariant(qint64(146)) << "stage_03"
-                                          << "3.2" << false << false;
-        QTest::newRow("below own code") << QVariant(qint64(100)) << "stage_03"
-                                        << "3.2" << false << false;
-        QTest::newRow("no gate") << QVariant(qint64(0)) << "stage_03"
-                                 << "3.2" << false << false;
-        QTest::newRow("negative") << QVariant(qint64(-5)) << "stage_03"
-                                  << "3.2" << false << false;
-        QTest::newRow("missing") << QVariant() << "stage_03"
-                                 << "3.2" << false << false;
-        QTest::newRow("stored as text") << QVariant(QString("150")) << "stage_03"
-                                        << "3.2" << false << false;
+        const auto row = [](const char* name, const QVariant& stored, const QString& stage,
+                            const QString& section, bool read, bool locked) {
+            QTest::newRow(name) << stored << stage << section << read << locked;
+        };
+        row("never read, gate above", qint64(150), u"stage_03"_s, u"3.2"_s, false, true);
+        row("bare stage", qint64(150), u"3"_s, u"3.2"_s, false, true);
+        row("read", qint64(150), u"stage_03"_s, u"3.2"_s, true, false);
+        row("read, short stage", qint64(150), u"stage_3"_s, u"3.2"_s, true, false);
+        row("stopover always open", qint64(150), u"stage_03"_s, u"zhu"_s, false, false);
+        row("one above own code", qint64(147), u"stage_03"_s, u"3.2"_s, false, true);
+        row("own code reached", qint64(146), u"stage_03"_s, u"3.2"_s, false, false);
+        row("below own code", qint64(100), u"stage_03"_s, u"3.2"_s, false, false);
+        row("no gate", qint64(0), u"stage_03"_s, u"3.2"_s, false, false);
+        row("negative", qint64(-5), u"stage_03"_s, u"3.2"_s, false, false);
+        row("missing", QVariant(), u"stage_03"_s, u"3.2"_s, false, false);
+        row("stored as text", u"150"_s, u"stage_03"_s, u"3.2"_s, false, false);
     }
     void gate() {
         QFETCH(QVariant, stored);
@@ -630,29 +578,26 @@ private slots:
         QFETCH(bool, read);
         QFETCH(bool, locked);
         TestPlatform p;
-        if (stored.typeId() == QMetaType::LongLong)
-            p.prefs().setInt("update_blocked_until_code", stored.toLongLong());
-        else if (stored.isValid())
-            p.prefs().setString("update_blocked_until_code", stored.toString());
-        QCoro::waitFor(AccessService::loadUpdateGate());
-        const ReadMap map = read ? mapOf({"stage_03.3.2"}) : ReadMap();
+        test::storePreference(p.prefs(), "update_blocked_until_code", stored);
+        runTask(AccessService::loadUpdateGate());
+        const ReadMap map = read ? readMapOf({"stage_03.3.2"}) : ReadMap();
         QCOMPARE(AccessService::isSectionUnlockedSync(map, stage, section), !locked);
     }
 
     void gateIsLoadedOnce() {
         TestPlatform p;
         p.prefs().setInt("update_blocked_until_code", 150);
-        QCoro::waitFor(AccessService::loadUpdateGate());
+        runTask(AccessService::loadUpdateGate());
         QCOMPARE(AccessService::updateGateCode(), 150);
         p.prefs().setInt("update_blocked_until_code", 0); // an update check during the run
         QVERIFY(!AccessService::isSectionUnlockedSync(ReadMap(), "stage_03", "3.2"));
         // The stage text is tried as given too.
-        QVERIFY(!AccessService::isUpdateGateLocked(mapOf({"stage_3.3.2"}), "stage_3", "3.2"));
+        QVERIFY(!AccessService::isUpdateGateLocked(readMapOf({"stage_3.3.2"}), "stage_3", "3.2"));
 
         TestPlatform q;
         q.prefs().setInt("update_blocked_until_code", 150);
         q.memoryPrefs()->failReads = true;
-        QCoro::waitFor(AccessService::loadUpdateGate());
+        runTask(AccessService::loadUpdateGate());
         QCOMPARE(AccessService::updateGateCode(), 0);
     }
 };

@@ -1,5 +1,6 @@
 #include "services/reader_settings.h"
 #include "support/run_task.h"
+#include "support/store_preference.h"
 #include "support/test_platform.h"
 
 #include <QSignalSpy>
@@ -11,28 +12,6 @@
 using namespace lumavo;
 
 namespace {
-
-// Missing in the table is an invalid QVariant; other types go in as the store's own types.
-void store(PreferencesStore& prefs, const QString& key, const QVariant& value) {
-    if (!value.isValid())
-        return;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        prefs.setString(key, value.toString());
-        break;
-    case QMetaType::Double:
-        prefs.setDouble(key, value.toDouble());
-        break;
-    case QMetaType::LongLong:
-        prefs.setInt(key, value.toLongLong());
-        break;
-    case QMetaType::Bool:
-        prefs.setBool(key, value.toBool());
-        break;
-    default:
-        QFAIL("unsupported stored type in table");
-    }
-}
 
 ReaderSkin skinById(const QString& id) {
     const auto skin = ReaderSkin::byId(id);
@@ -248,15 +227,15 @@ private slots:
         QFETCH(QVariant, expStoredSkin);
 
         test::TestPlatform p;
-        store(p.prefs(), ReaderSettings::skinKey, skin);
-        store(p.prefs(), ReaderSettings::fontKey, font);
-        store(p.prefs(), ReaderSettings::scaleKey, scale);
+        test::storePreference(p.prefs(), ReaderSettings::skinKey, skin);
+        test::storePreference(p.prefs(), ReaderSettings::fontKey, font);
+        test::storePreference(p.prefs(), ReaderSettings::scaleKey, scale);
         const auto skinBefore = p.prefs().get(ReaderSettings::skinKey);
         const int writesBefore = p.memoryPrefs()->writes;
 
         auto& settings = ReaderSettings::instance();
         QSignalSpy spy(&settings, &ReaderSettings::changed);
-        QCoro::waitFor(settings.load(isDark));
+        test::runTask(settings.load(isDark));
 
         QCOMPARE(spy.count(), 1);
         QCOMPARE(settings.skin().id, expSkin);
@@ -307,26 +286,26 @@ private slots:
         auto& settings = ReaderSettings::instance();
         QSignalSpy spy(&settings, &ReaderSettings::changed);
 
-        QCoro::waitFor(settings.setSkin(ReaderSkin::night()));
+        test::runTask(settings.setSkin(ReaderSkin::night()));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(settings.skin(), ReaderSkin::night());
         QCOMPARE(*p.prefs().getString(ReaderSettings::skinKey), QStringLiteral("night"));
 
-        QCoro::waitFor(settings.setFont(QStringLiteral("kai")));
+        test::runTask(settings.setFont(QStringLiteral("kai")));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(settings.font().family, QStringLiteral("KaiTi"));
         QCOMPARE(settings.fontFamily(), std::optional<QString>(QStringLiteral("KaiTi")));
         QCOMPARE(ReaderSettings::effectiveFontFamily(), std::optional<QString>(QStringLiteral("KaiTi")));
         QCOMPARE(*p.prefs().getString(ReaderSettings::fontKey), QStringLiteral("kai"));
 
-        QCoro::waitFor(settings.setScaleIndex(4));
+        test::runTask(settings.setScaleIndex(4));
         QCOMPARE(spy.count(), 3);
         QCOMPARE(settings.scaleIndex(), 4);
         QCOMPARE(settings.textScaler().scale(10.0), 14.5);
         // The listed real itself is stored, as a real.
         QCOMPARE(p.prefs().getDouble(ReaderSettings::scaleKey), std::optional<double>(1.45));
 
-        QCoro::waitFor(settings.setFont(QStringLiteral("system")));
+        test::runTask(settings.setFont(QStringLiteral("system")));
         QCOMPARE(settings.fontFamily(), std::nullopt);
         QCOMPARE(ReaderSettings::effectiveFontFamily(), std::nullopt);
         QCOMPARE(p.memoryPrefs()->writes, 4);
@@ -354,11 +333,11 @@ private slots:
         if (what == 0) {
             ReaderSkin skin = ReaderSkin::paper();
             skin.id = value;
-            QCoro::waitFor(settings.setSkin(skin));
+            test::runTask(settings.setSkin(skin));
         } else if (what == 1) {
-            QCoro::waitFor(settings.setFont(value));
+            test::runTask(settings.setFont(value));
         } else {
-            QCoro::waitFor(settings.setScaleIndex(value.toInt()));
+            test::runTask(settings.setScaleIndex(value.toInt()));
         }
         QCOMPARE(spy.count(), 0);
         QCOMPARE(p.memoryPrefs()->writes, 0);
@@ -401,7 +380,7 @@ private slots:
         QFETCH(bool, themeDark);
         QFETCH(QString, expected);
         test::TestPlatform p;
-        QCoro::waitFor(ReaderSettings::instance().setSkin(skinById(current)));
+        test::runTask(ReaderSettings::instance().setSkin(skinById(current)));
         QCOMPARE(ReaderSettings::effectiveSkin(themeDark).id, expected);
         // Painting never changes the chosen skin.
         QCOMPARE(ReaderSettings::instance().skin().id, current);
@@ -410,7 +389,7 @@ private slots:
     void freshPerPlatform() {
         {
             test::TestPlatform p;
-            QCoro::waitFor(ReaderSettings::instance().setScaleIndex(3));
+            test::runTask(ReaderSettings::instance().setScaleIndex(3));
         }
         test::TestPlatform p;
         QCOMPARE(ReaderSettings::instance().scale(), 1.0);

@@ -2,6 +2,7 @@
 #include "services/action_plan_service.h"
 #include "services/insight_service.h"
 #include "services/reflection_service.h"
+#include "support/store_preference.h"
 #include "support/test_platform.h"
 
 #include <QtTest>
@@ -20,18 +21,14 @@ Snapshot snapshot(PreferencesStore& prefs) {
     return out;
 }
 
-// The failure message of a write, or "" when it went through. (QCoro::waitFor never returns from a task
-// that throws, so the task is awaited inside a catching one.)
-QCoro::Task<QString> failureOfTask(QCoro::Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (const StoreError& e) {
-        co_return QString::fromUtf8(e.what());
-    }
-    co_return QString();
-}
+// The failure message of a write, or "" when it went through.
 QString failureOf(QCoro::Task<void> task) {
-    return QCoro::waitFor(failureOfTask(std::move(task)));
+    try {
+        test::runTask(std::move(task));
+    } catch (const StoreError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
 }
 
 template <typename R> QList<RecordVersion> plain(const QList<R>& records) {
@@ -59,10 +56,10 @@ QString keyOf(const QString& store, const QString& stage, const QString& section
 
 QList<RecordVersion> recordsOf(const QString& store, const QString& stage, const QString& section, int n) {
     if (store == "reflection")
-        return plain(QCoro::waitFor(ReflectionService::getRecords(stage, section, n)));
+        return plain(test::runTask(ReflectionService::getRecords(stage, section, n)));
     if (store == "actionplan")
-        return plain(QCoro::waitFor(ActionPlanService::getRecords(stage, section, n)));
-    return plain(QCoro::waitFor(InsightService::getRecords(stage, section, n, *insightKindOf(store))));
+        return plain(test::runTask(ActionPlanService::getRecords(stage, section, n)));
+    return plain(test::runTask(InsightService::getRecords(stage, section, n, *insightKindOf(store))));
 }
 
 QCoro::Task<void> addTo(const QString& store, const QString& stage, const QString& section, int n,
@@ -102,26 +99,6 @@ QByteArray version(const QString& id, const QString& text, const QString& at) {
     QString escaped = text;
     escaped.replace(u'"', QStringLiteral("\\\""));
     return (R"({"id":")" + id + R"(","text":")" + escaped + R"(","createdAt":")" + at + R"("})").toUtf8();
-}
-
-// Missing in a table is an invalid QVariant; other types go in as the store's own types.
-void put(PreferencesStore& prefs, const QString& key, const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        prefs.setString(key, value.toString());
-        break;
-    case QMetaType::LongLong:
-        prefs.setInt(key, value.toLongLong());
-        break;
-    case QMetaType::Bool:
-        prefs.setBool(key, value.toBool());
-        break;
-    case QMetaType::QStringList:
-        prefs.setStringList(key, value.toStringList());
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace
@@ -438,14 +415,14 @@ private slots:
             return out;
         };
 
-        put(p.prefs(), key, stored);
+        test::storePreference(p.prefs(), key, stored);
         QCOMPARE(flat(), read);
         QCOMPARE(failureOf(ReflectionService::addRecord("stage_01", "1.1", 1, "新的")), QString());
         const auto after = recordsOf("reflection", "stage_01", "1.1", 1);
         QCOMPARE(after.size(), read.size() + 1);
         QCOMPARE(after.last().text, QString("新的"));
 
-        put(p.prefs(), key, stored);
+        test::storePreference(p.prefs(), key, stored);
         QCOMPARE(failureOf(ReflectionService::deleteRecord("stage_01", "1.1", 1, "nope")), QString());
         QCOMPARE(p.prefs().contains(key), !read.isEmpty());
         QCOMPARE(flat(), read);
@@ -471,8 +448,8 @@ private slots:
         QCOMPARE(p.prefs().contains(key), stored);
         if (stored)
             QCOMPARE(*p.prefs().getString(key), text);
-        QCOMPARE(QCoro::waitFor(ActionPlanService::getCell("stage_03", "3.2", 0, 1, 2)), stored ? text : "");
-        const auto filled = QCoro::waitFor(ActionPlanService::getAllFilledCells());
+        QCOMPARE(test::runTask(ActionPlanService::getCell("stage_03", "3.2", 0, 1, 2)), stored ? text : "");
+        const auto filled = test::runTask(ActionPlanService::getAllFilledCells());
         QCOMPARE(filled.value("stage_03_3.2").value("0_1_2", "<none>"), stored ? text : "<none>");
     }
 
@@ -488,8 +465,8 @@ private slots:
     void getCellOfOtherValues() {
         test::TestPlatform p;
         p.prefs().setInt("actionplan_cell_s_1_1.1_0_1_1", 7);
-        QCOMPARE(QCoro::waitFor(ActionPlanService::getCell("s_1", "1.1", 0, 1, 1)), QString());
-        QCOMPARE(QCoro::waitFor(ActionPlanService::getCell("s_1", "1.1", 0, 1, 2)), QString());
+        QCOMPARE(test::runTask(ActionPlanService::getCell("s_1", "1.1", 0, 1, 1)), QString());
+        QCOMPARE(test::runTask(ActionPlanService::getCell("s_1", "1.1", 0, 1, 2)), QString());
     }
 
     void filledCells() {
@@ -503,7 +480,7 @@ private slots:
         prefs.setBool("actionplan_cell_stage_03_3.2_0_3_1", true);       // not text
         prefs.setString("actionplan_stage_03_3.2_1", R"([{"id":"a","text":"x","createdAt":"t"}])");
         prefs.setString("reflection_stage_03_3.2_1", "x");
-        const auto filled = QCoro::waitFor(ActionPlanService::getAllFilledCells());
+        const auto filled = test::runTask(ActionPlanService::getAllFilledCells());
         const QMap<QString, QMap<QString, QString>> expected{
             {"stage_03_3.2", {{"0_1_1", "一"}, {"1_10_2", " 二 "}}},
             {"stage_03_3.10", {{"0_1_1", "三"}}},
@@ -529,14 +506,14 @@ private slots:
         prefs.setString("actionplan_cell_stage_03_3.2_0_1_1", "[" + earlier + "]");
         prefs.setString("insight_stage_03_3.2_1", "[" + earlier + "]");
 
-        const auto reflections = QCoro::waitFor(ReflectionService::getAllGrouped());
+        const auto reflections = test::runTask(ReflectionService::getAllGrouped());
         QCOMPARE(reflections.keys(), (QStringList{"reflection_stage_03_3.2_1", "reflection_stage_03_zhu_2"}));
         const auto first = reflections.value("reflection_stage_03_3.2_1");
         QCOMPARE(first.size(), 2);
         QCOMPARE(first[0].id, QString("b")); // stored order, not sorted
         QCOMPARE(first[1].id, QString("a"));
 
-        const auto plans = QCoro::waitFor(ActionPlanService::getAllGrouped());
+        const auto plans = test::runTask(ActionPlanService::getAllGrouped());
         QCOMPARE(plans.keys(), QStringList{"actionplan_stage_03_3.2_1"});
         QCOMPARE(plans.first().first().text, QString("先"));
     }
@@ -559,7 +536,7 @@ private slots:
         prefs.setString("insight_stage_01_1.1_2", "[]");
         prefs.setString("insightx_stage_01_1.1_1", "[" + v("x", "2026-03-09T08:00:00.000") + "]");
 
-        const auto groups = QCoro::waitFor(InsightService::getAllGrouped());
+        const auto groups = test::runTask(InsightService::getAllGrouped());
         QStringList seen;
         for (const auto& g : groups) {
             QStringList ids;
@@ -586,11 +563,11 @@ private slots:
         p.memoryPrefs()->failReads = true;
         for (const char* store : {"reflection", "actionplan", "lamp"})
             QVERIFY(recordsOf(store, "s_1", "1.1", 1).isEmpty());
-        QCOMPARE(QCoro::waitFor(ActionPlanService::getCell("s_1", "1.1", 0, 1, 1)), QString());
-        QVERIFY(QCoro::waitFor(ReflectionService::getAllGrouped()).isEmpty());
-        QVERIFY(QCoro::waitFor(ActionPlanService::getAllGrouped()).isEmpty());
-        QVERIFY(QCoro::waitFor(ActionPlanService::getAllFilledCells()).isEmpty());
-        QVERIFY(QCoro::waitFor(InsightService::getAllGrouped()).isEmpty());
+        QCOMPARE(test::runTask(ActionPlanService::getCell("s_1", "1.1", 0, 1, 1)), QString());
+        QVERIFY(test::runTask(ReflectionService::getAllGrouped()).isEmpty());
+        QVERIFY(test::runTask(ActionPlanService::getAllGrouped()).isEmpty());
+        QVERIFY(test::runTask(ActionPlanService::getAllFilledCells()).isEmpty());
+        QVERIFY(test::runTask(InsightService::getAllGrouped()).isEmpty());
     }
 
     // Every write lets the store's failure reach the caller and leaves the stored data as it was; a save
@@ -651,10 +628,10 @@ private slots:
         QCOMPARE(failureOf(ActionPlanService::setCell("stage_03", "3.3", 0, 1, 1, "别的里")), QString());
 
         QCOMPARE(failureOf(ActionPlanService::clearQuestion("stage_03", "3.2", 1)), QString());
-        QCOMPARE(QCoro::waitFor(ActionPlanService::getAllGrouped()).keys(),
+        QCOMPARE(test::runTask(ActionPlanService::getAllGrouped()).keys(),
                  QStringList{"actionplan_stage_03_3.2_2"});
 
-        const auto section = QCoro::waitFor(ActionPlanService::getAllFilledCells()).value("stage_03_3.2");
+        const auto section = test::runTask(ActionPlanService::getAllFilledCells()).value("stage_03_3.2");
         QCOMPARE(section.size(), 3);
         for (const QString& cell : section.keys()) {
             const QStringList trc = cell.split(u'_');
@@ -662,7 +639,7 @@ private slots:
                                                           trc[2].toInt(), "")),
                      QString());
         }
-        const auto left = QCoro::waitFor(ActionPlanService::getAllFilledCells());
+        const auto left = test::runTask(ActionPlanService::getAllFilledCells());
         QCOMPARE(left.keys(), QStringList{"stage_03_3.3"});
         QCOMPARE(p.prefs().keys(),
                  (QStringList{"actionplan_cell_stage_03_3.3_0_1_1", "actionplan_stage_03_3.2_2"}));
@@ -676,7 +653,7 @@ private slots:
         QCOMPARE(failureOf(InsightService::addRecord("stage_03", "3.2", 2, " 亮光 🌱 ", InsightKind::lamp)),
                  QString());
         const auto records =
-            QCoro::waitFor(InsightService::getRecords("stage_03", "3.2", 2, InsightKind::lamp));
+            test::runTask(InsightService::getRecords("stage_03", "3.2", 2, InsightKind::lamp));
         QCOMPARE(records.size(), 1);
         QCOMPARE(p.prefs().getString("insight_stage_03_3.2_2")->toUtf8(),
                  "[" + version(records[0].id, "亮光 🌱", "2026-03-01T09:00:00.000") + "]");

@@ -7,8 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;
-using lumavo::test::FakeReply;
-using lumavo::test::TestPlatform;
+using namespace lumavo::test;
 
 namespace {
 
@@ -104,9 +103,9 @@ private slots:
         // The counts are anonymous: a stored login is not sent.
         p.secure.values.insert("auth_token", "a.b.c");
         svc.on("GET", kPath, replyOf(mode, status, body));
-        QCoro::waitFor(StatsService::init());
+        runTask(StatsService::init());
 
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), counts);
+        QCOMPARE(runTask(StatsService::summary()), counts);
 
         const auto requests = svc.requestsTo(kPath);
         // The network stack itself sends a request again once when the connection drops unanswered.
@@ -140,15 +139,15 @@ private slots:
         svc.on("GET", kPath,
                serviceUp ? FakeReply::json(200, R"({"peers":356,"li":4021})") : FakeReply::json(503, "{}"));
         storeCache(p, 300, day, 2000);
-        QCoro::waitFor(StatsService::init());
+        runTask(StatsService::init());
         QCOMPARE(StatsService::cachedPeers(), std::optional<qint64>(300));
         QCOMPARE(StatsService::cachedPeersDay(), std::optional(day));
 
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), counts);
+        QCOMPARE(runTask(StatsService::summary()), counts);
         QCOMPARE(svc.count(kPath), requests);
         // Once today's counts are in, the service is not asked again today.
         if (serviceUp) {
-            QCOMPARE(QCoro::waitFor(StatsService::summary()), counts);
+            QCOMPARE(runTask(StatsService::summary()), counts);
             QCOMPARE(svc.count(kPath), requests);
         }
     }
@@ -157,8 +156,8 @@ private slots:
         TestPlatform p;
         auto& svc = p.startService();
         svc.on("GET", kPath, FakeReply::json(200, R"({"peers":0,"li":10})"));
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), (Counts{218, 10}));
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), (Counts{218, 10}));
+        QCOMPARE(runTask(StatsService::summary()), (Counts{218, 10}));
+        QCOMPARE(runTask(StatsService::summary()), (Counts{218, 10}));
         QCOMPARE(svc.count(kPath), 2);
     }
 
@@ -168,8 +167,8 @@ private slots:
         svc.on("GET", kPath, FakeReply::json(200, R"({"peers":400})"));
         p.prefs().setInt("peers_count", 300);
         p.prefs().setString("peers_count_day", "2026-03-01");
-        QCoro::waitFor(StatsService::init());
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), (Counts{400, 2148}));
+        runTask(StatsService::init());
+        QCOMPARE(runTask(StatsService::summary()), (Counts{400, 2148}));
         QCOMPARE(svc.count(kPath), 1);
     }
 
@@ -178,32 +177,32 @@ private slots:
         auto& svc = p.startService();
         svc.on("GET", kPath, FakeReply::stall());
         storeCache(p, 300, "2026-02-28", 2000);
-        QCoro::waitFor(StatsService::init());
+        runTask(StatsService::init());
 
         auto first = StatsService::summary();
         QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
         auto second = StatsService::summary();
         QVERIFY(second.isReady());
-        QCOMPARE(QCoro::waitFor(second), (Counts{300, 2000}));
+        QCOMPARE(runTask(std::move(second)), (Counts{300, 2000}));
         QVERIFY(!first.isReady());
 
         p.clock.advance(5999);
         QCoreApplication::processEvents();
         QVERIFY(!first.isReady());
         p.clock.advance(1);
-        QCOMPARE(QCoro::waitFor(first), (Counts{300, 2000}));
+        QCOMPARE(runTask(std::move(first)), (Counts{300, 2000}));
         QCOMPARE(svc.count(kPath), 1);
 
         // The time-out ended the fetch: the next call asks again.
         svc.on("GET", kPath, FakeReply::json(200, R"({"peers":356,"li":4021})"));
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), (Counts{356, 4021}));
+        QCOMPARE(runTask(StatsService::summary()), (Counts{356, 4021}));
         QCOMPARE(svc.count(kPath), 2);
     }
 
     void withoutServerTheFallbacksShow() {
         TestPlatform p;
-        QCoro::waitFor(StatsService::init());
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), (Counts{218, 2148}));
+        runTask(StatsService::init());
+        QCOMPARE(runTask(StatsService::summary()), (Counts{218, 2148}));
     }
 
     void unusableCacheIsIgnored_data() {
@@ -222,10 +221,10 @@ private slots:
             p.prefs().setString("peers_count_day", "2026-03-01");
             p.prefs().setInt("li_count", -5);
         }
-        QCoro::waitFor(StatsService::init());
+        runTask(StatsService::init());
         QCOMPARE(StatsService::cachedPeers(), std::nullopt);
         QCOMPARE(StatsService::cachedLi(), std::nullopt);
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), (Counts{218, 2148}));
+        QCOMPARE(runTask(StatsService::summary()), (Counts{218, 2148}));
     }
 
     void failedCacheWriteStillShowsTheFetchedCounts() {
@@ -233,7 +232,7 @@ private slots:
         auto& svc = p.startService();
         svc.on("GET", kPath, FakeReply::json(200, R"({"peers":356,"li":4021})"));
         p.memoryPrefs()->failWrites = true;
-        QCOMPARE(QCoro::waitFor(StatsService::summary()), (Counts{356, 4021}));
+        QCOMPARE(runTask(StatsService::summary()), (Counts{356, 4021}));
         QCOMPARE(StatsService::cachedPeers(), std::optional<qint64>(356));
     }
 };

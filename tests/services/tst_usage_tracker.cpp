@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;
-using lumavo::test::TestPlatform;
+using namespace lumavo::test;
 
 namespace {
 
@@ -80,7 +80,7 @@ private slots:
         p.clock.setNow(now);
         if (!days.isEmpty())
             p.prefs().setString(UsageTracker::storeKey(), listText(days));
-        QCOMPARE(QCoro::waitFor(UsageTracker::streakDays()), expected);
+        QCOMPARE(runTask(UsageTracker::streakDays()), expected);
     }
 
     void unreadableDaysGiveNoStreak_data() {
@@ -94,21 +94,21 @@ private slots:
         QFETCH(QString, text);
         TestPlatform p;
         p.prefs().setString(UsageTracker::storeKey(), text);
-        QCOMPARE(QCoro::waitFor(UsageTracker::streakDays()), 0);
-        QVERIFY(QCoro::waitFor(UsageTracker::_read()).isEmpty());
+        QCOMPARE(runTask(UsageTracker::streakDays()), 0);
+        QVERIFY(runTask(UsageTracker::_read()).isEmpty());
     }
 
     void failingStoreGivesNoStreak() {
         TestPlatform p;
         p.prefs().setString(UsageTracker::storeKey(), listText({"2026-03-01"}));
         p.memoryPrefs()->failReads = true;
-        QCOMPARE(QCoro::waitFor(UsageTracker::streakDays()), 0);
+        QCOMPARE(runTask(UsageTracker::streakDays()), 0);
     }
 
     void readTurnsElementsIntoText() {
         TestPlatform p;
         p.prefs().setString(UsageTracker::storeKey(), "[\"2026-03-01\",20260302,\"2026-03-01\"]");
-        QCOMPARE(QCoro::waitFor(UsageTracker::_read()), (QSet<QString>{"2026-03-01", "20260302"}));
+        QCOMPARE(runTask(UsageTracker::_read()), (QSet<QString>{"2026-03-01", "20260302"}));
     }
 
     void recordOpen_data() {
@@ -131,7 +131,7 @@ private slots:
         TestPlatform p;
         if (before != "<none>")
             p.prefs().setString(UsageTracker::storeKey(), before);
-        QCoro::waitFor(UsageTracker::recordOpen());
+        runTask(UsageTracker::recordOpen());
         QCOMPARE(stored(p), after);
     }
 
@@ -139,7 +139,7 @@ private slots:
         TestPlatform p;
         p.prefs().setString(UsageTracker::storeKey(), listText({"2026-03-01"}));
         const int writes = p.memoryPrefs()->writes;
-        QCoro::waitFor(UsageTracker::recordOpen());
+        runTask(UsageTracker::recordOpen());
         QCOMPARE(p.memoryPrefs()->writes, writes);
     }
 
@@ -151,12 +151,12 @@ private slots:
             days << UsageTracker::_fmt(today.addDays(-i));
         p.prefs().setString(UsageTracker::storeKey(), listText(days));
 
-        QCoro::waitFor(UsageTracker::recordOpen());
+        runTask(UsageTracker::recordOpen());
 
         QStringList expected = days.mid(1);
         expected << "2026-03-01";
         QCOMPARE(stored(p), listText(expected));
-        QCOMPARE(QCoro::waitFor(UsageTracker::streakDays()), 730);
+        QCOMPARE(runTask(UsageTracker::streakDays()), 730);
     }
 
     void recordOpenNeverLosesDaysToAFailingStore() {
@@ -165,12 +165,12 @@ private slots:
         p.prefs().setString(UsageTracker::storeKey(), days);
 
         p.memoryPrefs()->failReads = true;
-        QCoro::waitFor(UsageTracker::recordOpen());
+        runTask(UsageTracker::recordOpen());
         p.memoryPrefs()->failReads = false;
         QCOMPARE(stored(p), days);
 
         p.memoryPrefs()->failWrites = true;
-        QCoro::waitFor(UsageTracker::recordOpen());
+        runTask(UsageTracker::recordOpen());
         p.memoryPrefs()->failWrites = false;
         QCOMPARE(stored(p), days);
     }
@@ -179,7 +179,7 @@ private slots:
         TestPlatform p;
         // 23:30 in Berlin is already the next morning in Shanghai.
         p.clock.setNow(berlin(2026, 3, 29, 23, 30));
-        QCoro::waitFor(UsageTracker::recordOpen());
+        runTask(UsageTracker::recordOpen());
         QCOMPARE(stored(p), listText({"2026-03-29"}));
     }
 };

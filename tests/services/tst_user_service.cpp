@@ -7,19 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;
-using lumavo::test::TestPlatform;
-
-namespace {
-// QCoro::waitFor does not pass exceptions on: catch them inside a coroutine of our own.
-QCoro::Task<bool> throwsStoreError(QCoro::Task<void> task) {
-    try {
-        co_await std::move(task);
-    } catch (const StoreError&) {
-        co_return true;
-    }
-    co_return false;
-}
-} // namespace
+using namespace lumavo::test;
 
 class TestUserService : public QObject {
     Q_OBJECT
@@ -47,7 +35,7 @@ private slots:
         else if (before.typeId() == QMetaType::QString)
             p.prefs().setString(key, before.toString());
 
-        QCoro::waitFor(UserService::incrementDevotionalDays());
+        runTask(UserService::incrementDevotionalDays());
 
         QCOMPARE(p.prefs().getInt(key), std::optional(after));
     }
@@ -56,10 +44,10 @@ private slots:
         TestPlatform p;
         p.prefs().setInt(UserService::devotionalDaysKey(), 2);
         p.memoryPrefs()->failWrites = true;
-        QVERIFY(QCoro::waitFor(throwsStoreError(UserService::incrementDevotionalDays())));
+        QVERIFY_THROWS_EXCEPTION(StoreError, runTask(UserService::incrementDevotionalDays()));
         p.memoryPrefs()->failWrites = false;
         p.memoryPrefs()->failReads = true;
-        QVERIFY(QCoro::waitFor(throwsStoreError(UserService::incrementDevotionalDays())));
+        QVERIFY_THROWS_EXCEPTION(StoreError, runTask(UserService::incrementDevotionalDays()));
         p.memoryPrefs()->failReads = false;
         QCOMPARE(p.prefs().getInt(UserService::devotionalDaysKey()), std::optional<qint64>(2));
     }
@@ -76,7 +64,7 @@ private slots:
         p.prefs().setString("my_prayers_v1", "[]");
         p.prefs().setInt(UserService::devotionalDaysKey(), 3);
 
-        QCoro::waitFor(UserService::logout());
+        runTask(UserService::logout());
 
         QCOMPARE(p.secure.values.keys(), (QStringList{"dark_mode", "device_id"}));
         QCOMPARE(p.prefs().keys(), (QStringList{"devotional_days", "my_prayers_v1"}));

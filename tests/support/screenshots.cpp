@@ -1,7 +1,6 @@
 #include "support/screenshots.h"
 
-#include "ui/fonts.h"
-#include "ui/overlay.h"
+#include "support/prepare_widget_tests.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -13,8 +12,7 @@
 namespace lumavo::test {
 
 std::unique_ptr<ThemeController> useAppLook(bool dark) {
-    Fonts::install();
-    Overlay::setAnimationsEnabled(false);
+    prepareWidgetTests();
     // Keeps the pointer off the windows, so no button is drawn hovered.
     QCursor::setPos(-10000, -10000);
     auto controller = std::make_unique<ThemeController>(dark);

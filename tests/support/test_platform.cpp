@@ -30,7 +30,7 @@ void TestPlatform::reinstall() {
     parts.secure = &secure;
     parts.http = m_http.get();
     parts.clock = &clock;
-    parts.assets = &m_assets;
+    parts.assets = m_options.assets ? m_options.assets : &m_assets;
     parts.clipboard = &clipboard;
     parts.urlOpener = &urlOpener;
     parts.launcher = &launcher;

@@ -15,7 +15,8 @@
 namespace lumavo::test {
 
 // Installs a fresh platform for one test: memory preferences (or a temp SQLite file), memory secure store,
-// real HTTP (no proxy) on a fake clock, the packaged assets, fake clipboard, browser and launcher.
+// real HTTP (no proxy) on a fake clock, the packaged assets (or the test's own), fake clipboard, browser and
+// launcher.
 // The service origin is empty (offline) unless the test starts the fake service with `startService()`.
 // Uninstalls on destruction, so every service starts clean in the next test; before that it lets calls still
 // on the wire finish (stalled ones are cut off), so no coroutine is left waiting for ever.
@@ -23,8 +24,9 @@ class TestPlatform {
 public:
     struct Options {
         bool sqlitePrefs = false;
-        QString defaultOrigin; // the build setting; empty = offline
+        QString defaultOrigin = {}; // the build setting; empty = offline
         QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0));
+        Assets* assets = nullptr; // the packaged files; null = the real packaged assets
     };
     TestPlatform();
     explicit TestPlatform(Options options);

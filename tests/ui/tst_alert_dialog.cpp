@@ -1,5 +1,7 @@
 #include "ui/alert_dialog.h"
 
+#include "support/run_task.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -65,7 +67,7 @@ void TstAlertDialog::actionGivesItsIndex() {
     QCOMPARE(d->actionButton(1)->property("buttonRole").toString(), QStringLiteral("destructive"));
     QVERIFY(d->actionButton(0)->isVisible());
     QTest::mouseClick(d->actionButton(index), Qt::LeftButton);
-    QCoro::waitFor(std::move(task));
+    test::runTask(std::move(task));
     QCOMPARE(out.result, index);
 }
 
@@ -102,7 +104,7 @@ void TstAlertDialog::dismissal() {
     } else {
         QVERIFY(d->isVisible());
         QTest::mouseClick(d->actionButton(0), Qt::LeftButton);
-        QCoro::waitFor(std::move(task));
+        test::runTask(std::move(task));
         QCOMPARE(out.result, 0);
     }
 }
@@ -141,7 +143,7 @@ void TstAlertDialog::actionThatStaysOpenAndActionsThatChange() {
     QCOMPARE(d->actionButton(0)->text(), QStringLiteral("关闭"));
     auto result = d->result();
     QTest::mouseClick(d->actionButton(0), Qt::LeftButton);
-    QCOMPARE(QCoro::waitFor(std::move(result)), 0);
+    QCOMPARE(test::runTask(std::move(result)), 0);
 }
 
 void TstAlertDialog::contentClosesIt() {
@@ -153,7 +155,7 @@ void TstAlertDialog::contentClosesIt() {
     QCOMPARE(AlertDialog::of(content), d);
     auto result = d->result();
     QVERIFY(AlertDialog::close(content, 5));
-    QCOMPARE(QCoro::waitFor(std::move(result)), 5);
+    QCOMPARE(test::runTask(std::move(result)), 5);
 }
 
 void TstAlertDialog::focusStaysInsideAndComesBack() {
@@ -176,7 +178,7 @@ void TstAlertDialog::focusStaysInsideAndComesBack() {
     QCOMPARE(QApplication::focusWidget(), d->actionButton(1));
     auto result = d->result();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // presses the focused action
-    QCOMPARE(QCoro::waitFor(std::move(result)), 1);
+    QCOMPARE(test::runTask(std::move(result)), 1);
     QCOMPARE(QApplication::focusWidget(), behind);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/bottom_sheet.h"
 
+#include "support/run_task.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -69,7 +71,7 @@ void TstBottomSheet::contentClosesWithAResult() {
     QPointer<BottomSheet> sheetGuard(sheet);
     QTest::mouseClick(content->findChild<QPushButton*>("ok"), Qt::LeftButton);
     QVERIFY(!sheet->isVisible());
-    QCoro::waitFor(std::move(task));
+    test::runTask(std::move(task));
     QCOMPARE(out.result, 7);
     QVERIFY(out.contentAliveOnResume);
     QTRY_VERIFY(sheetGuard.isNull());
@@ -112,7 +114,7 @@ void TstBottomSheet::dismissal() {
     } else {
         QVERIFY(sheet->isVisible());
         BottomSheet::close(content, 2);
-        QCoro::waitFor(std::move(task));
+        test::runTask(std::move(task));
         QCOMPARE(out.result, 2);
     }
 }
@@ -155,7 +157,7 @@ void TstBottomSheet::windowGoneCompletesWithMinusOne() {
     Outcome out;
     auto task = openSheet(window, makeContent(), {}, &out);
     delete window;
-    QCoro::waitFor(std::move(task));
+    test::runTask(std::move(task));
     QCOMPARE(out.result, -1);
     QVERIFY(!out.contentAliveOnResume);
 }

@@ -1,5 +1,7 @@
 #include "ui/navigation_stack.h"
 
+#include "support/run_task.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -88,7 +90,7 @@ void TstNavigationStack::popResumesTheAwaiterThenDeletesThePage() {
     QCOMPARE(stack.depth(), 1);
     QVERIFY(!page->isVisible());
     QVERIFY(!w.resumed);
-    QCoro::waitFor(std::move(task));
+    test::runTask(std::move(task));
     QVERIFY(w.resumed);
     QVERIFY(w.pageAliveOnResume);
     QCOMPARE(w.depthOnResume, 1);
@@ -124,9 +126,9 @@ void TstNavigationStack::popToFirst() {
     QCOMPARE(stack.depth(), 1);
     QCOMPARE(tops.size(), 1); // one change of the top, straight to the first page
     QCOMPARE(stack.top()->objectName(), QStringLiteral("root"));
-    QCoro::waitFor(std::move(t1));
-    QCoro::waitFor(std::move(t2));
-    QCoro::waitFor(std::move(t3));
+    test::runTask(std::move(t1));
+    test::runTask(std::move(t2));
+    test::runTask(std::move(t3));
     QVERIFY(w1.resumed && w2.resumed && w3.resumed);
     QTRY_VERIFY(p1.isNull() && p2.isNull() && p3.isNull());
 }
@@ -146,8 +148,8 @@ void TstNavigationStack::pageDeletedElsewhereLeavesTheStack() {
     delete top;
     QCOMPARE(stack.depth(), 1);
     QVERIFY(stack.top()->isVisible());
-    QCoro::waitFor(std::move(tm));
-    QCoro::waitFor(std::move(tt));
+    test::runTask(std::move(tm));
+    test::runTask(std::move(tt));
     QVERIFY(wm.resumed && !wm.pageAliveOnResume);
     QVERIFY(wt.resumed);
 }
@@ -160,8 +162,8 @@ void TstNavigationStack::destroyingTheStackResumesEveryAwaiter() {
     auto t2 = pushAndFlag(stack, page, &pageResumed);
     delete stack;
     QVERIFY(root.isNull() && page.isNull());
-    QCoro::waitFor(std::move(t2));
-    QCoro::waitFor(std::move(t1));
+    test::runTask(std::move(t2));
+    test::runTask(std::move(t1));
     QVERIFY(rootResumed && pageResumed);
 }
 

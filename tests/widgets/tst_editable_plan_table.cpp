@@ -1,17 +1,15 @@
 #include "services/action_plan_service.h"
 #include "services/reader_settings.h"
-#include "support/test_platform.h"
 #include "support/type_text.h"
+#include "support/widget_window.h"
 #include "ui/fonts.h"
 #include "ui/growing_text_field.h"
-#include "ui/snack_bar.h"
 #include "widgets/editable_plan_table.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace lumavo;
@@ -31,17 +29,11 @@ TableRows weekPlan() {
 }
 
 // A table in a window, over a fresh platform; stored cells can be put in before it is made.
-class Fixture {
+class Fixture : public test::WidgetWindow {
 public:
-    Fixture() {
-        window->resize(460, 600);
-        layout = new QVBoxLayout(window.get());
+    Fixture() : WidgetWindow({460, 600}) {
         layout->addStretch(1);
         window->show();
-    }
-    ~Fixture() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     EditablePlanTable* make(const TableRows& rows, int tableIndex = 0,
@@ -72,14 +64,7 @@ public:
         std::sort(out.begin(), out.end());
         return out;
     }
-    QString snack() const {
-        SnackBar* bar = SnackBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
 
-    test::TestPlatform p;
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    QVBoxLayout* layout;
     QPointer<EditablePlanTable> table;
 };
 

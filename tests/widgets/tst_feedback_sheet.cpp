@@ -2,10 +2,12 @@
 
 #include "core/json_util.h"
 #include "services/feedback_service.h"
+#include "support/device_token.h"
+#include "support/prepare_widget_tests.h"
 #include "support/test_platform.h"
+#include "support/type_text.h"
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
-#include "ui/fonts.h"
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
 
@@ -26,28 +28,7 @@ namespace {
 const QString kPath = QStringLiteral("/api/v1/feedback");
 const QString kOffline = QStringLiteral("网络不通，反馈已暂存本地，联网后自动提交");
 const QString kTooShort = QStringLiteral("请写得再具体一点（至少 4 个字）");
-
-// A token the access service takes as usable for device "dev-1" until 2100.
-void storeToken(TestPlatform& p) {
-    Json payload = Json::object();
-    payload["id"] = "dev-1";
-    payload["exp"] = 4102444800LL;
-    const QByteArray b64 =
-        dumpCompact(payload).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    p.secure.values.insert("device_id", "dev-1");
-    p.secure.values.insert("auth_token", QString::fromLatin1("h." + b64 + ".s"));
-}
-
-// Types `text` key by key; QTest::keyClicks takes Latin-1 only.
-void typeText(QWidget* w, const QString& text) {
-    for (char32_t c : text.toUcs4()) {
-        const QString one = QString::fromUcs4(&c, 1);
-        if (c < 0x80)
-            QTest::keyClick(w, char(c));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, one, Qt::NoModifier);
-    }
-}
+constexpr qint64 kYear2100 = 4102444800; // the stored login's expiry, past any fake clock
 
 QString queuedEntry(const QString& detail) {
     Json e = FeedbackService::body("content", detail, "stage_02", "2.4");
@@ -61,7 +42,7 @@ public:
     explicit Fixture(bool withServer = true, std::optional<FeedbackKind> kind = {}) {
         if (withServer) {
             p.startService();
-            storeToken(p);
+            test::logIn(p, "dev-1", kYear2100);
         }
         window->resize(480, 760);
         window->show();
@@ -104,10 +85,7 @@ public:
 class TestFeedbackSheet : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        Fonts::install();
-        Overlay::setAnimationsEnabled(false);
-    }
+    void initTestCase() { test::prepareWidgetTests(); }
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     void opensReadyToType() {
@@ -184,7 +162,7 @@ private slots:
         QCOMPARE(f.sheet->kind().value(), FeedbackKind::content);
 
         // A typed text survives a change of kind.
-        typeText(f.field(), "abcd");
+        test::typeText(f.field(), "abcd");
         f.tap(f.chip(FeedbackKind::other));
         QCOMPARE(f.field()->placeholderText(), QStringLiteral("写下你的建议…"));
         QCOMPARE(f.sheet->detail(), QStringLiteral("abcd"));
@@ -262,7 +240,7 @@ private slots:
         const FeedbackKind chosen{FeedbackKind::Value(kind)};
         if (chosen != FeedbackKind::typo)
             f.tap(f.chip(chosen));
-        typeText(f.field(), typed);
+        test::typeText(f.field(), typed);
         QCOMPARE(f.sheet->detail(), typed);
 
         f.tap(f.send());
@@ -320,7 +298,7 @@ private slots:
         Fixture f;
         auto& svc = f.p.service();
         svc.on("POST", kPath, FakeReply::stall());
-        typeText(f.field(), "第一行有错字");
+        test::typeText(f.field(), "第一行有错字");
         // Ctrl+Enter sends as the button does; Enter alone starts a new line.
         QTest::keyClick(f.field(), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
@@ -364,7 +342,7 @@ private slots:
         f.p.prefs().setStringList(FeedbackService::queueKey(), {queuedEntry("旧的一条反馈")});
         svc.once("POST", kPath, FakeReply::stall());
         svc.on("POST", kPath, FakeReply::json(200, "{}"));
-        typeText(f.field(), "这一节的标题有错字");
+        test::typeText(f.field(), "这一节的标题有错字");
         f.tap(f.send());
         QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
 
@@ -397,9 +375,9 @@ private slots:
     void fieldKeepsWhatWasTyped() {
         Fixture f;
         f.p.service().on("POST", kPath, FakeReply::json(200, "{}"));
-        typeText(f.field(), "一二");
+        test::typeText(f.field(), "一二");
         QTest::keyClick(f.field(), Qt::Key_Return);
-        typeText(f.field(), QStringLiteral("三\u00A0四"));
+        test::typeText(f.field(), QStringLiteral("三\u00A0四"));
         QCOMPARE(f.sheet->detail(), QStringLiteral("一二\n三\u00A0四"));
         QCOMPARE(f.child<QLabel>("feedbackCounter")->text(), QStringLiteral("6/500"));
         f.tap(f.send());
@@ -441,10 +419,10 @@ private slots:
         QCOMPARE(f.sheet->detail(), after);
         QCOMPARE(f.child<QLabel>("feedbackCounter")->text(), QStringLiteral("500/500"));
         // Typing at the limit changes nothing; a new text in place of the old one is taken.
-        typeText(f.field(), "z");
+        test::typeText(f.field(), "z");
         QCOMPARE(f.sheet->detail(), after);
         f.field()->selectAll();
-        typeText(f.field(), "z");
+        test::typeText(f.field(), "z");
         QCOMPARE(f.sheet->detail(), QStringLiteral("z"));
         QCOMPARE(f.child<QLabel>("feedbackCounter")->text(), QStringLiteral("1/500"));
     }

@@ -1,20 +1,17 @@
 #include "core/json_util.h"
 #include "services/insight_service.h"
-#include "support/test_platform.h"
+#include "support/commit_text.h"
+#include "support/prepare_widget_tests.h"
+#include "support/version_tile_window.h"
 #include "ui/alert_dialog.h"
 #include "ui/card.h"
-#include "ui/fonts.h"
 #include "ui/growing_text_field.h"
-#include "ui/snack_bar.h"
 #include "widgets/insight_note_tile.h"
 #include "widgets/styled_text.h"
 
-#include <QInputMethodEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace lumavo;
@@ -37,21 +34,12 @@ InsightNoteTile::Fields fieldsFor(InsightKind kind, int index, std::optional<Rea
 }
 
 // One tile in a window over a fresh platform.
-class Fixture {
+class Fixture : public test::VersionTileWindow<InsightNoteTile> {
 public:
-    explicit Fixture(InsightKind kind = InsightKind::lamp, int index = 2,
-                     std::optional<ReaderSkin> skin = {}) {
-        window->resize(420, 760);
-        layout = new QVBoxLayout(window.get());
-        tile = new InsightNoteTile(fieldsFor(kind, index, std::move(skin)));
+    explicit Fixture(InsightKind kind = InsightKind::lamp, int index = 2, std::optional<ReaderSkin> skin = {})
+        : VersionTileWindow(u"insight"_s) {
+        show(new InsightNoteTile(fieldsFor(kind, index, std::move(skin))));
         key = tile->key();
-        layout->addWidget(tile);
-        layout->addStretch(1);
-        window->show();
-    }
-    ~Fixture() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A version saved by an earlier session.
@@ -66,57 +54,14 @@ public:
         return text ? Json::parse(text->toStdString()) : Json();
     }
 
-    GrowingTextField* field() const { return tile->findChild<GrowingTextField*>(u"insightField"_s); }
-    QPushButton* button(const QString& name) const { return tile->findChild<QPushButton*>(name); }
-    QLabel* label(const QString& name) const { return tile->findChild<QLabel*>(name); }
-    Card* card(int shown) const {
-        return tile->findChild<Card*>(u"insightVersion_"_s + QString::number(shown));
-    }
-    QString cardTime(int shown) const {
-        return card(shown)->findChild<QLabel*>(u"insightVersionTime"_s)->text();
-    }
     QString cardText(int shown) const {
         return card(shown)->findChild<StyledText*>(u"insightVersionText"_s)->plainText();
     }
-    int cardCount() const {
-        int n = 0;
-        for (Card* c : tile->findChildren<Card*>())
-            n += c->objectName().startsWith(u"insightVersion_"_s) && !c->isHidden();
-        return n;
-    }
-    bool listShown() const { return tile->findChild<QWidget*>(u"insightVersions"_s)->isVisibleTo(tile); }
-    bool eraseShown() const { return button(u"insightEraseAll"_s)->isVisibleTo(tile); }
-    QString snack() const {
-        SnackBar* bar = SnackBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
-
     // A new tile in place of the old one, reading what the store holds now.
-    void remake() {
-        auto* fresh = new InsightNoteTile(tile->fields());
-        layout->insertWidget(0, fresh);
-        delete tile.data();
-        tile = fresh;
-    }
-    // Typed as an input method commits it (Chinese does not go through single key presses).
-    void type(const QString& text) {
-        field()->setFocus();
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QCoreApplication::sendEvent(field(), &commit);
-    }
-    void save() { QTest::mouseClick(button(u"insightSave"_s), Qt::LeftButton); }
-    void settle() { QCoreApplication::processEvents(); }
-    AlertDialog* openErase() {
-        QTest::mouseClick(button(u"insightEraseAll"_s), Qt::LeftButton);
-        return window->findChild<AlertDialog*>();
-    }
+    void remake() { replace(new InsightNoteTile(tile->fields())); }
+    void type(const QString& text) override { test::commitText(field(), text); }
 
-    test::TestPlatform p;
     QString key; // the first tile's
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    QVBoxLayout* layout;
-    QPointer<InsightNoteTile> tile;
 };
 
 } // namespace
@@ -124,10 +69,7 @@ public:
 class TestInsightNoteTile : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        Fonts::install();
-        Overlay::setAnimationsEnabled(false);
-    }
+    void initTestCase() { test::prepareWidgetTests(); }
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     void keyAndBadgeFollowTheKind_data() {
@@ -179,9 +121,7 @@ private slots:
         QCOMPARE(f.snack(), u"已保存这一版（只存在这台设备上）"_s);
         QCOMPARE(f.field()->text(), QString());
         f.p.clock.advance(5 * 60'000);
-        f.type(u"光在路上"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"光在路上"_s);
 
         QCOMPARE(f.tile->versions().size(), 2);
         QCOMPARE(f.label(u"insightSavedCount"_s)->text(), u"已保存 2 版"_s);
@@ -222,9 +162,7 @@ private slots:
         f.type(u"一"_s);
         f.save();
         f.p.clock.advance(1000);
-        f.type(u"二"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"二"_s);
         // Card 1 is the older version.
         QTest::mouseClick(f.card(1)->findChild<QToolButton*>(u"insightVersionDelete"_s), Qt::LeftButton);
         f.settle();
@@ -245,9 +183,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, erased);
         Fixture f;
-        f.type(u"一版"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"一版"_s);
         AlertDialog* dialog = f.openErase();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), u"擦除这处经文的全部心得？"_s);
@@ -287,9 +223,7 @@ private slots:
 
     void failedEraseAndDeleteKeepTheVersions() {
         Fixture f;
-        f.type(u"留着"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"留着"_s);
         f.p.memoryPrefs()->failWrites = true;
         AlertDialog* dialog = f.openErase();
         QTest::mouseClick(dialog->actionButton(1), Qt::LeftButton);
@@ -310,9 +244,7 @@ private slots:
         f.remake();
         QVERIFY(f.tile->versions().isEmpty());
         QVERIFY(!f.listShown());
-        f.type(u"新的一版"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"新的一版"_s);
         QCOMPARE(f.stored().size(), size_t(1));
     }
 
@@ -345,9 +277,7 @@ private slots:
 
     void restyleKeepsTypedTextAndVersions() {
         Fixture f;
-        f.type(u"一版"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"一版"_s);
         f.type(u"还没保存的字"_s);
         GrowingTextField* field = f.field();
         Card* card = f.card(0);
@@ -370,9 +300,7 @@ private slots:
 
     void otherKeyLoadsItsOwnVersions() {
         Fixture f;
-        f.type(u"二号的"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"二号的"_s);
         f.type(u"正在写"_s);
         InsightNoteTile::Fields other = f.tile->fields();
         other.index = 3;
@@ -386,9 +314,7 @@ private slots:
     // The user confirmed: the erase happens even though the tile went away while the dialog was open.
     void tileGoneWhileEraseAsks() {
         Fixture f;
-        f.type(u"一版"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"一版"_s);
         AlertDialog* dialog = f.openErase();
         QVERIFY(dialog);
         delete f.tile.data();

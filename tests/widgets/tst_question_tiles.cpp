@@ -2,12 +2,12 @@
 #include "services/action_plan_service.h"
 #include "services/reader_settings.h"
 #include "services/reflection_service.h"
-#include "support/test_platform.h"
+#include "support/prepare_widget_tests.h"
 #include "support/type_text.h"
+#include "support/version_tile_window.h"
 #include "ui/alert_dialog.h"
 #include "ui/card.h"
 #include "ui/elided_label.h"
-#include "ui/fonts.h"
 #include "ui/growing_text_field.h"
 #include "ui/line_height_label.h"
 #include "ui/snack_bar.h"
@@ -15,7 +15,6 @@
 #include "widgets/well_question_tile.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,20 +29,11 @@ const QString kStage = u"stage_03"_s;
 const QString kSection = u"3.2"_s;
 
 // One tile of either kind in a window, over a fresh platform.
-class Fixture {
+class Fixture : public test::VersionTileWindow<AnswerTile> {
 public:
     explicit Fixture(bool challenge, int index = 2, ReaderSkin skin = ReaderSkin::paper())
-        : challenge(challenge) {
-        window->resize(420, 760);
-        layout = new QVBoxLayout(window.get());
-        tile = make(challenge, kStage, kSection, index, skin);
-        layout->addWidget(tile);
-        layout->addStretch(1);
-        window->show();
-    }
-    ~Fixture() {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        : VersionTileWindow(u"answer"_s), challenge(challenge) {
+        show(make(challenge, kStage, kSection, index, skin));
     }
 
     static AnswerTile* make(bool challenge, const QString& stage, const QString& section, int index,
@@ -76,54 +66,14 @@ public:
         return text ? Json::parse(text->toStdString()) : Json();
     }
 
-    GrowingTextField* field() const { return tile->findChild<GrowingTextField*>(u"answerField"_s); }
-    QPushButton* button(const QString& name) const { return tile->findChild<QPushButton*>(name); }
-    QLabel* label(const QString& name) const { return tile->findChild<QLabel*>(name); }
-    Card* card(int shown) const {
-        return tile->findChild<Card*>(u"answerVersion_"_s + QString::number(shown));
-    }
-    QString cardTime(int shown) const {
-        return card(shown)->findChild<QLabel*>(u"answerVersionTime"_s)->text();
-    }
     QString cardText(int shown) const {
         return card(shown)->findChild<LineHeightLabel*>(u"answerVersionText"_s)->text();
     }
-    int cardCount() const {
-        int n = 0;
-        for (Card* c : tile->findChildren<Card*>())
-            n += c->objectName().startsWith(u"answerVersion_"_s) && !c->isHidden();
-        return n;
-    }
-    bool listShown() const { return tile->findChild<QWidget*>(u"answerVersions"_s)->isVisibleTo(tile); }
-    bool eraseShown() const { return button(u"answerEraseAll"_s)->isVisibleTo(tile); }
-    QString snack() const {
-        SnackBar* bar = SnackBar::current(window.get());
-        return bar ? bar->text() : QString();
-    }
-
     // A new tile in place of the old one, reading what the store holds now.
-    void remake(int index = 2) {
-        auto* fresh = make(challenge, kStage, kSection, index, ReaderSkin::paper());
-        layout->insertWidget(0, fresh);
-        delete tile.data();
-        tile = fresh;
-    }
+    void remake(int index = 2) { replace(make(challenge, kStage, kSection, index, ReaderSkin::paper())); }
+    void type(const QString& text) override { test::typeText(field(), text); }
 
-    void type(const QString& text) { test::typeText(field(), text); }
-    void save() { QTest::mouseClick(button(u"answerSave"_s), Qt::LeftButton); }
-    // Lets queued work (snack bars, deferred deletes) run.
-    void settle() { QCoreApplication::processEvents(); }
-
-    AlertDialog* openErase() {
-        QTest::mouseClick(button(u"answerEraseAll"_s), Qt::LeftButton);
-        return window->findChild<AlertDialog*>();
-    }
-
-    test::TestPlatform p;
     bool challenge;
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    QVBoxLayout* layout;
-    QPointer<AnswerTile> tile;
 };
 
 } // namespace
@@ -131,10 +81,7 @@ public:
 class TestQuestionTiles : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        Fonts::install();
-        Overlay::setAnimationsEnabled(false);
-    }
+    void initTestCase() { test::prepareWidgetTests(); }
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     void showsItsItem_data() {
@@ -199,15 +146,11 @@ private slots:
         QFETCH(bool, challenge);
         Fixture f(challenge);
         f.p.clock.setNow(QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9, 123)));
-        f.type(u"  同一句话 "_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"  同一句话 "_s);
         QCOMPARE(f.snack(), u"已保存这一版（仅存本机）"_s);
         QCOMPARE(f.field()->text(), QString());
         f.p.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(21, 40, 0)));
-        f.type(u"  同一句话 "_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"  同一句话 "_s);
 
         // Stored trimmed, oldest first, under the item's own key.
         const Json stored = f.stored();
@@ -350,9 +293,7 @@ private slots:
         f.p.prefs().setString(f.key(), u"{broken"_s);
         f.remake();
         QCOMPARE(f.cardCount(), 0);
-        f.type(u"新的"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"新的"_s);
         QCOMPARE(int(f.stored().size()), 1);
         QCOMPARE(f.cardCount(), 1);
     }
@@ -404,9 +345,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, message);
         Fixture f(false);
-        f.type(u"先存一版"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"先存一版"_s);
         f.type(u"还没存的字"_s);
         f.p.memoryPrefs()->failWrites = true;
         if (action == u"save") {
@@ -450,9 +389,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, erased);
         Fixture f(false);
-        f.type(u"一版"_s);
-        f.save();
-        f.settle();
+        f.saveVersion(u"一版"_s);
         AlertDialog* dialog = f.openErase();
         QVERIFY(dialog);
         delete f.tile.data();

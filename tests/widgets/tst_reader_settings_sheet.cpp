@@ -1,10 +1,10 @@
 #include "widgets/reader_settings_sheet.h"
 
 #include "services/reader_settings.h"
+#include "support/prepare_widget_tests.h"
 #include "support/test_platform.h"
 #include "ui/app_dark_mode.h"
 #include "ui/bottom_sheet.h"
-#include "ui/fonts.h"
 #include "ui/theme_controller.h"
 
 #include <QLabel>
@@ -53,7 +53,7 @@ public:
         prefs.setString(ReaderSettings::skinKey, start.skin);
         prefs.setString(ReaderSettings::fontKey, start.font);
         prefs.setDouble(ReaderSettings::scaleKey, ReaderSettings::scales[size_t(start.scaleIndex)]);
-        QCoro::waitFor(ReaderSettings::instance().load(start.dark));
+        test::runTask(ReaderSettings::instance().load(start.dark));
         p.memoryPrefs()->writes = 0;
         p.secure.values.insert(QStringLiteral("dark_mode"), start.dark ? "true" : "false");
         if (start.toggle)
@@ -91,10 +91,7 @@ public:
 class TestReaderSettingsSheet : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        Fonts::install();
-        Overlay::setAnimationsEnabled(false);
-    }
+    void initTestCase() { test::prepareWidgetTests(); }
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     void showsTheCurrentChoices() {
@@ -346,7 +343,7 @@ private slots:
         // A light skin chosen in a dark app: the sheet paints in night, the light skin stays marked.
         Fixture f(Start{.dark = true, .skin = "white", .toggle = true});
         ReaderSettings& settings = ReaderSettings::instance();
-        QCoro::waitFor(settings.setSkin(ReaderSkin::white()));
+        test::runTask(settings.setSkin(ReaderSkin::white()));
         f.window.resize(481, 760);
         QCoreApplication::processEvents();
         QCOMPARE(f.sheet->skin(), ReaderSkin::night());
@@ -361,10 +358,10 @@ private slots:
         Fixture f(Start{});
         QPointer<ReaderSettingsSheet> sheet = f.sheet;
         f.child<QToolButton>("readerSettingsClose")->click();
-        QCoro::waitFor(std::move(*f.task));
+        test::runTask(std::move(*f.task));
         QTRY_VERIFY(sheet.isNull());
         // Changes after the sheet has gone reach no dead widget.
-        QCoro::waitFor(ReaderSettings::instance().setFont(QStringLiteral("kai")));
+        test::runTask(ReaderSettings::instance().setFont(QStringLiteral("kai")));
         f.root.themes.setDark(true);
     }
 

@@ -1,10 +1,10 @@
 #include "widgets/reader_settings_sheet.h"
 
 #include "services/reader_settings.h"
+#include "support/prepare_widget_tests.h"
 #include "support/screenshots.h"
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
-#include "ui/fonts.h"
 #include "ui/theme_controller.h"
 
 #include <QImage>
@@ -18,10 +18,7 @@ using namespace lumavo;
 class TestReaderSheetScreenshots : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        Fonts::install();
-        Overlay::setAnimationsEnabled(false);
-    }
+    void initTestCase() { test::prepareWidgetTests(); }
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     void sheet_data() {
@@ -52,7 +49,7 @@ private slots:
         prefs.setString(ReaderSettings::skinKey, skin);
         prefs.setString(ReaderSettings::fontKey, font);
         prefs.setDouble(ReaderSettings::scaleKey, ReaderSettings::scales[size_t(scaleIndex)]);
-        QCoro::waitFor(ReaderSettings::instance().load(dark));
+        test::runTask(ReaderSettings::instance().load(dark));
         const ReaderSkin page = ReaderSettings::effectiveSkin(dark);
 
         // A reading page behind the sheet, in the skin it paints with.
@@ -89,7 +86,7 @@ private slots:
         QVERIFY(QColor(img.pixel(4, 4)).lightness() < page.background.lightness());
 
         BottomSheet::close(sheet);
-        QCoro::waitFor(std::move(*shown));
+        test::runTask(std::move(*shown));
     }
 };
 
