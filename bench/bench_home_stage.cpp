@@ -1,14 +1,13 @@
 // The home tab and a stage page, from the tap until their first painted frame, on the large synthetic course.
 #include "bench_util.h"
+#include "first_paint.h"
 
 #include "app/main_screen.h"
-#include "platform/platform.h"
 #include "screens/home_page_new.h"
 #include "screens/stage_detail_screen.h"
 #include "services/content_service.h"
-#include "support/fake_clock.h"
-#include "support/memory_stores.h"
 #include "support/synthetic_course.h"
+#include "support/test_platform.h"
 #include "ui/fonts.h"
 #include "ui/gradient_card.h"
 #include "ui/navigation_stack.h"
@@ -26,38 +25,6 @@ namespace {
 
 constexpr int kRuns = 21;
 
-// Notes the first paint of any widget inside `root` after arm().
-class FirstPaint : public QObject {
-public:
-    QWidget* root = nullptr;
-    bool painted = false;
-    void arm(QWidget* r) {
-        root = r;
-        painted = false;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && root && !painted && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w == root || root->isAncestorOf(w))
-                painted = true;
-        }
-        return false;
-    }
-};
-
-// Runs the event loop until the armed widget has painted and the frame it belongs to is done.
-void untilPainted(FirstPaint& watch) {
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,25 +32,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Fonts::install();
 
-    test::MemoryPreferencesStore prefs;
-    test::MemorySecureStore secure;
-    test::FakeClock clock;
     test::SyntheticCourseAssets assets;
-    test::FakeClipboard clipboard;
-    test::FakeUrlOpener opener;
-    test::FakeProcessLauncher launcher;
-    PlatformParts parts;
-    parts.prefs = &prefs;
-    parts.secure = &secure;
-    parts.clock = &clock;
-    parts.assets = &assets;
-    parts.clipboard = &clipboard;
-    parts.urlOpener = &opener;
-    parts.launcher = &launcher;
-    Platform::install(parts);
+    test::TestPlatform platform({.assets = &assets});
     ThemeController themes(false);
 
-    FirstPaint watch;
+    bench::FirstPaint watch;
     app.installEventFilter(&watch);
 
     NavigationStack stack;
@@ -103,10 +56,10 @@ int main(int argc, char** argv) {
         t.start();
         main->selectTab(0);
         watch.arm(main->currentPage());
-        untilPainted(watch);
+        watch.waitForPaint();
         home.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    bench::report("home tab first frame", median(home), "ms");
+    bench::report("home tab first frame", bench::median(home), "ms");
 
     // Stage page: a tap on a stage card until the page has painted; each run opens another stage.
     auto* homePage = qobject_cast<HomePageNew*>(main->currentPage());
@@ -116,13 +69,13 @@ int main(int argc, char** argv) {
         t.start();
         emit homePage->stageCards()[i % homePage->stageCards().size()]->clicked();
         watch.arm(stack.top());
-        untilPainted(watch);
+        watch.waitForPaint();
         stage.push_back(double(t.nsecsElapsed()) / 1e6);
         stack.pop();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    bench::report("stage page first frame", median(stage), "ms");
+    bench::report("stage page first frame", bench::median(stage), "ms");
 
     return 0;
 }

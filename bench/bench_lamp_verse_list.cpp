@@ -1,19 +1,13 @@
 // Reading and showing a long 💡 text: the lamp-verse parse alone, and the whole column of blocks with
 // their note tiles (made, laid out at a phone-like width, and restyled for another skin).
 #include "bench_util.h"
+#include "widget_bench.h"
 
 #include "core/lamp_verse_parser.h"
 #include "services/reader_skin.h"
-#include "support/screenshots.h"
-#include "support/test_platform.h"
 #include "widgets/lamp_verse_list.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;
@@ -48,30 +42,15 @@ QString lampText(int verses) {
     return s;
 }
 
-double medianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int k = 0; k < runs; ++k) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    test::TestPlatform platform;
-    auto look = test::useAppLook(false);
+    bench::WidgetBench run(argc, argv);
 
     const QString big = lampText(400);
     int verses = 0;
     bench::report("lamp_parse_400_verses_ms",
-                  medianMs(41, [&] { verses = int(parseLampVerseList(big).size()); }), "ms");
+                  bench::medianMs(41, [&] { verses = int(parseLampVerseList(big).size()); }), "ms");
     bench::report("lamp_parse_verses_found", verses, "verses");
 
     // A usual 💡 stretch holds a handful of verses; a long one a few dozen.
@@ -83,24 +62,25 @@ int main(int argc, char** argv) {
     window.show();
     LampVerseList* list = nullptr;
     bench::report("lamp_list_40_build_and_layout_ms",
-                  medianMs(5,
-                           [&] {
-                               delete list;
-                               list = buildLampVerseList(usual, u"1.3"_s, u"stage_01"_s, ReaderSkin::paper());
-                               column->addWidget(list);
-                               window.layout()->activate();
-                               list->layout()->totalHeightForWidth(420);
-                               QCoreApplication::processEvents();
-                           }),
+                  bench::medianMs(5,
+                                  [&] {
+                                      delete list;
+                                      list = buildLampVerseList(usual, u"1.3"_s, u"stage_01"_s,
+                                                                ReaderSkin::paper());
+                                      column->addWidget(list);
+                                      window.layout()->activate();
+                                      list->layout()->totalHeightForWidth(420);
+                                      QCoreApplication::processEvents();
+                                  }),
                   "ms");
     bench::report("lamp_list_40_memory_mb", bench::residentMb() - before, "MB");
     int flip = 0;
     bench::report("lamp_list_40_restyle_ms",
-                  medianMs(9,
-                           [&] {
-                               list->setSkin(++flip % 2 ? ReaderSkin::night() : ReaderSkin::paper());
-                               QCoreApplication::processEvents();
-                           }),
+                  bench::medianMs(9,
+                                  [&] {
+                                      list->setSkin(++flip % 2 ? ReaderSkin::night() : ReaderSkin::paper());
+                                      QCoreApplication::processEvents();
+                                  }),
                   "ms");
     delete list;
     return 0;

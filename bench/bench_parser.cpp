@@ -4,10 +4,6 @@
 #include "core/markup_line_reader.h"
 #include "core/section_markup_parser.h"
 
-#include <QElapsedTimer>
-#include <algorithm>
-#include <vector>
-
 using namespace lumavo;
 using namespace Qt::StringLiterals;
 
@@ -70,18 +66,6 @@ QString generate(int scale) {
     return s.left(kTargetUnits);
 }
 
-double medianMs(const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int k = 0; k < kRuns; ++k) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main() {
@@ -92,7 +76,7 @@ int main() {
         return 1;
     }
     bench::report("parse 60k-unit section",
-                  medianMs([&] { result = SectionMarkupParser::parseAll(content); }), "ms");
+                  bench::medianMs(kRuns, [&] { result = SectionMarkupParser::parseAll(content); }), "ms");
 
     qsizetype items = 0;
     const auto readAll = [&] {
@@ -106,6 +90,6 @@ int main() {
                 items += MarkupLineReader::readStretchesAndTables(b.content).size();
         }
     };
-    bench::report("read line forms of a 60k-unit section", medianMs(readAll), "ms");
+    bench::report("read line forms of a 60k-unit section", bench::medianMs(kRuns, readAll), "ms");
     return items > 0 ? 0 : 1;
 }

@@ -2,17 +2,16 @@
 // 60,000-unit one), the slowest frame while scrolling the long one with every card open, and the resident
 // memory that 50 sections opened and closed in a row leave behind.
 #include "bench_util.h"
+#include "first_paint.h"
+#include "widget_bench.h"
 
 #include "core/stage_file_path.h"
 #include "screens/section_block_card.h"
 #include "screens/section_detail_screen.h"
 #include "services/content_service.h"
-#include "support/screenshots.h"
 #include "support/synthetic_course.h"
-#include "support/test_platform.h"
 #include "ui/navigation_stack.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,34 +27,6 @@ constexpr int kRuns = 15;
 constexpr int kLongUnits = 60000;
 constexpr int kOpenClose = 50;
 
-// Notes the first paint of anything inside the armed widget.
-class FirstPaint : public QObject {
-public:
-    void arm(QWidget* root) {
-        m_root = root;
-        painted = false;
-    }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_root && !painted && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w == m_root || m_root->isAncestorOf(w))
-                painted = true;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_root = nullptr;
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void drain() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -68,15 +39,14 @@ struct Opened {
 };
 
 // Pushes the reader for `section` and runs the loop until its first frame is painted.
-Opened open(NavigationStack& stack, FirstPaint& watch, const QString& stageId, const Json& section) {
+Opened open(NavigationStack& stack, bench::FirstPaint& watch, const QString& stageId, const Json& section) {
     const QString id = QString::fromStdString(section.value("id", std::string()));
     QElapsedTimer t;
     t.start();
     auto* screen = new SectionDetailScreen(stageId, id, id + QStringLiteral("里 "), section);
     watch.arm(screen);
     stack.push(screen);
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    watch.waitForPaint();
     return {screen, double(t.nsecsElapsed()) / 1e6};
 }
 
@@ -101,18 +71,15 @@ std::vector<std::pair<QString, Json>> packagedSections() {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    test::TestPlatform platform;
-    auto look = test::useAppLook(false);
+    bench::WidgetBench run(argc, argv);
 
     NavigationStack stack;
     stack.resize(430, 860);
     stack.push(new QWidget);
     stack.show();
     drain();
-    FirstPaint watch;
-    app.installEventFilter(&watch);
+    bench::FirstPaint watch;
+    run.app.installEventFilter(&watch);
 
     const std::vector<std::pair<QString, Json>> sections = packagedSections();
     // The longest packaged section, in UTF-16 units as the reader counts them.
@@ -138,10 +105,10 @@ int main(int argc, char** argv) {
         large.push_back(open(stack, watch, QStringLiteral("stage_01"), generated).ms);
         close(stack);
     }
-    bench::report("reader_first_frame_longest_sample", median(sample), "ms");
+    bench::report("reader_first_frame_longest_sample", bench::median(sample), "ms");
     bench::report("reader_first_frame_longest_sample_max", *std::max_element(sample.begin(), sample.end()),
                   "ms");
-    bench::report("reader_first_frame_60000_units", median(large), "ms");
+    bench::report("reader_first_frame_60000_units", bench::median(large), "ms");
     bench::report("reader_first_frame_60000_units_max", *std::max_element(large.begin(), large.end()), "ms");
 
     // Scrolling the long section with every card open: one wheel notch a frame, each frame timed from the
@@ -184,7 +151,7 @@ int main(int argc, char** argv) {
         bench::report("reader_scroll_page_height", bar->maximum() + viewport->height(), "px");
         bench::report("reader_scroll_frames", double(again.size()), "frames");
         bench::report("reader_scroll_first_pass_slowest", slowest(first), "ms");
-        bench::report("reader_scroll_frame_median", median(again), "ms");
+        bench::report("reader_scroll_frame_median", bench::median(again), "ms");
         bench::report("reader_scroll_frame_p99", percentile(again, 0.99), "ms");
         bench::report("reader_scroll_frame_slowest", slowest(again), "ms");
         if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
@@ -194,24 +161,20 @@ int main(int argc, char** argv) {
         close(stack);
     }
 
-    // Fifty sections in a row, each opened with every card open, then closed.
-    for (int i = 0; i < 5; ++i) {
-        const auto& [stageId, section] = sections[size_t(i) % sections.size()];
-        SectionDetailScreen* s = open(stack, watch, stageId, section).screen;
-        for (SectionBlockCard* card : s->blockCards())
-            card->setExpanded(true);
-        drain();
-        close(stack);
-    }
+    // Fifty sections in a row, each opened with every card open, then closed; five first, to warm up.
+    const auto openAndClose = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            const auto& [stageId, section] = sections[size_t(i) % sections.size()];
+            SectionDetailScreen* s = open(stack, watch, stageId, section).screen;
+            for (SectionBlockCard* card : s->blockCards())
+                card->setExpanded(true);
+            drain();
+            close(stack);
+        }
+    };
+    openAndClose(5);
     const double before = bench::residentMb();
-    for (int i = 0; i < kOpenClose; ++i) {
-        const auto& [stageId, section] = sections[size_t(i) % sections.size()];
-        SectionDetailScreen* s = open(stack, watch, stageId, section).screen;
-        for (SectionBlockCard* card : s->blockCards())
-            card->setExpanded(true);
-        drain();
-        close(stack);
-    }
+    openAndClose(kOpenClose);
     for (int i = 0; i < 5; ++i)
         drain();
     bench::report("reader_open_close_50_resident_growth", bench::residentMb() - before, "MB");

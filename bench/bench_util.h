@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -10,6 +14,24 @@ namespace bench {
 inline void report(const char* name, double value, const char* unit) {
     std::printf("%s: %.3g %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+// The middle value of `v` (the upper middle one of an even count).
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The median time of `runs` runs of `work`, in milliseconds.
+inline double medianMs(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int k = 0; k < runs; ++k) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return median(std::move(times));
 }
 
 // Resident memory of this process in MB (Linux), 0 where unknown.
