@@ -17,6 +17,7 @@
 #include "support/flush_posted_events.h"
 #include "support/packaged_section.h"
 #include "support/screenshots.h"
+#include "support/squeezed_widgets.h"
 #include "support/test_platform.h"
 #include "ui/alert_dialog.h"
 #include "ui/bottom_sheet.h"
@@ -38,7 +39,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -272,18 +272,7 @@ private slots:
         r.stack->resize(width, 760);
         r.openPackaged(u"stage_01"_s, sectionId);
         r.openAllCards();
-        QStringList squeezed;
-        for (QWidget* w : r.screen->findChildren<QWidget*>()) {
-            QLayout* l = w->layout();
-            if (!w->isVisible() || !l || !l->hasHeightForWidth())
-                continue;
-            const int needed = l->totalHeightForWidth(w->width());
-            if (w->height() < needed)
-                squeezed << u"%1 %2: %3 < %4"_s
-                                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
-                                .arg(w->height())
-                                .arg(needed);
-        }
+        const QStringList squeezed = squeezedWidgets(r.screen);
         QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
     }
 

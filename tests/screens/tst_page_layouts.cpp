@@ -1,0 +1,189 @@
+// Every page laid out at the narrowest and widest windows and the smallest and largest text sizes: no
+// part may get less height than its contents need (it would draw over its neighbour).
+#include "screens/home_page_new.h"
+#include "screens/section_block_card.h"
+#include "screens/section_detail_screen.h"
+#include "screens/stage_detail_screen.h"
+#include "services/content_service.h"
+#include "services/reader_settings.h"
+#include "support/packaged_section.h"
+#include "support/packaged_stage_entry.h"
+#include "support/run_task.h"
+#include "support/screenshots.h"
+#include "support/squeezed_widgets.h"
+#include "support/test_platform.h"
+#include "ui/bottom_sheet.h"
+#include "ui/fonts.h"
+#include "ui/navigation_stack.h"
+#include "ui/page.h"
+#include "widgets/feedback_sheet.h"
+#include "widgets/reader_settings_sheet.h"
+
+#include <QtTest>
+#include <optional>
+
+using namespace lumavo;
+using namespace lumavo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A navigation stack of `size` with a first page under the one pushed.
+struct Window {
+    explicit Window(QSize size) {
+        stack->resize(size);
+        stack->push(new Page(u"首页"_s));
+        stack->show();
+    }
+    ~Window() {
+        delete stack.data();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QPointer<NavigationStack> stack = new NavigationStack;
+};
+
+// Every (scale index, window width) pair the tests lay out in.
+void addSizes(const QString& what) {
+    for (int scale : {0, 4})
+        for (int width : {352, 1200})
+            QTest::newRow(qPrintable(u"%1 scale %2 width %3"_s.arg(what).arg(scale).arg(width)))
+                << what << scale << width;
+}
+
+QStringList packagedStageIds() {
+    QStringList ids;
+    for (int n = 1; n <= 24; ++n)
+        ids << u"stage_%1"_s.arg(n, 2, 10, QChar(u'0'));
+    return ids;
+}
+
+} // namespace
+
+class TestPageLayouts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Fonts::install(); }
+
+    void homePage_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("scaleIndex");
+        QTest::addColumn<int>("width");
+        addSizes(u"home"_s);
+    }
+    void homePage() {
+        QFETCH(int, scaleIndex);
+        QFETCH(int, width);
+        TestPlatform p;
+        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
+        Window w(QSize(width, 800));
+        auto* page = new HomePageNew;
+        w.stack->push(page);
+        QTRY_VERIFY(page->progress());
+        settle();
+        const QStringList squeezed = squeezedWidgets(page);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+    }
+
+    void stagePages_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("scaleIndex");
+        QTest::addColumn<int>("width");
+        for (const QString& id : packagedStageIds())
+            addSizes(id);
+    }
+    void stagePages() {
+        QFETCH(QString, what);
+        QFETCH(int, scaleIndex);
+        QFETCH(int, width);
+        TestPlatform p;
+        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
+        Window w(QSize(width, 800));
+        auto* page = new StageDetailScreenNew(what, packagedStageEntry(what));
+        w.stack->push(page);
+        QTRY_VERIFY(!page->sectionCards().isEmpty());
+        settle();
+        const QStringList squeezed = squeezedWidgets(page);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+    }
+
+    // Every section that ships, every card opened, at the largest text size in the narrowest window and
+    // at the smallest in the widest.
+    void sectionPages_data() {
+        QTest::addColumn<QString>("stageId");
+        QTest::addColumn<QString>("sectionId");
+        QTest::addColumn<int>("scaleIndex");
+        QTest::addColumn<int>("width");
+        TestPlatform p;
+        for (const QString& stageId : packagedStageIds()) {
+            const auto file = ContentService::loadJsonAssetNow(u"assets/data/%1.json"_s.arg(stageId));
+            QVERIFY(file);
+            for (const Json& s : file->at("sections")) {
+                const QString id = QString::fromStdString(s.value("id", ""));
+                for (auto [scale, width] : {std::pair{4, 352}, std::pair{0, 1200}})
+                    QTest::newRow(
+                        qPrintable(u"%1 %2 scale %3 width %4"_s.arg(stageId, id).arg(scale).arg(width)))
+                        << stageId << id << scale << width;
+            }
+        }
+    }
+    void sectionPages() {
+        QFETCH(QString, stageId);
+        QFETCH(QString, sectionId);
+        QFETCH(int, scaleIndex);
+        QFETCH(int, width);
+        TestPlatform p;
+        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
+        Window w(QSize(width, 800));
+        auto* screen =
+            new SectionDetailScreen(stageId, sectionId, sectionId, packagedSection(stageId, sectionId));
+        w.stack->push(screen);
+        settle();
+        for (SectionBlockCard* c : screen->blockCards())
+            c->setExpanded(true);
+        settle();
+        const QStringList squeezed = squeezedWidgets(screen);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+    }
+
+    // The sheets, in the shortest and narrowest window the app allows and in a wide one.
+    void sheets_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("scaleIndex");
+        QTest::addColumn<QSize>("size");
+        for (const QString& sheet : {u"reader settings"_s, u"feedback"_s})
+            for (QSize size : {QSize(360, 560), QSize(1200, 800)})
+                QTest::newRow(qPrintable(u"%1 %2x%3"_s.arg(sheet).arg(size.width()).arg(size.height())))
+                    << sheet << 4 << size;
+    }
+    void sheets() {
+        QFETCH(QString, sheet);
+        QFETCH(int, scaleIndex);
+        QFETCH(QSize, size);
+        TestPlatform p;
+        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
+        Window w(size);
+        std::optional<QCoro::Task<void>> shown;
+        if (sheet == u"feedback")
+            shown.emplace(FeedbackSheet::show(w.stack, u"1.1"_s, u"stage_01"_s));
+        else
+            shown.emplace(ReaderSettingsSheet::show(w.stack));
+        settle();
+        BottomSheet* open = w.stack->findChild<BottomSheet*>();
+        QVERIFY(open);
+        const QStringList squeezed = squeezedWidgets(open);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+        BottomSheet::close(open->content());
+        settle();
+    }
+};
+
+QTEST_MAIN(TestPageLayouts)
+#include "tst_page_layouts.moc"
