@@ -35,9 +35,11 @@ void settle() {
     }
 }
 
-// A navigation stack of `size` with a first page under the one pushed.
+// A fresh platform at the reader's text size `scaleIndex`, and a navigation stack of `size` with a first
+// page under the one pushed.
 struct Window {
-    explicit Window(QSize size) {
+    Window(QSize size, int scaleIndex) {
+        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
         stack->resize(size);
         stack->push(new Page(u"首页"_s));
         stack->show();
@@ -47,8 +49,15 @@ struct Window {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    TestPlatform p;
     QPointer<NavigationStack> stack = new NavigationStack;
 };
+
+#define VERIFY_NOTHING_SQUEEZED(root)                                                                        \
+    do {                                                                                                     \
+        const QStringList squeezed = squeezedWidgets(root);                                                  \
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));                                    \
+    } while (false)
 
 // Every (scale index, window width) pair the tests lay out in.
 void addSizes(const QString& what) {
@@ -81,15 +90,12 @@ private slots:
     void homePage() {
         QFETCH(int, scaleIndex);
         QFETCH(int, width);
-        TestPlatform p;
-        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
-        Window w(QSize(width, 800));
+        Window w(QSize(width, 800), scaleIndex);
         auto* page = new HomePageNew;
         w.stack->push(page);
         QTRY_VERIFY(page->progress());
         settle();
-        const QStringList squeezed = squeezedWidgets(page);
-        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+        VERIFY_NOTHING_SQUEEZED(page);
     }
 
     void stagePages_data() {
@@ -103,15 +109,12 @@ private slots:
         QFETCH(QString, what);
         QFETCH(int, scaleIndex);
         QFETCH(int, width);
-        TestPlatform p;
-        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
-        Window w(QSize(width, 800));
+        Window w(QSize(width, 800), scaleIndex);
         auto* page = new StageDetailScreenNew(what, packagedStageEntry(what));
         w.stack->push(page);
         QTRY_VERIFY(!page->sectionCards().isEmpty());
         settle();
-        const QStringList squeezed = squeezedWidgets(page);
-        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+        VERIFY_NOTHING_SQUEEZED(page);
     }
 
     // Every section that ships, every card opened, at the largest text size in the narrowest window and
@@ -139,9 +142,7 @@ private slots:
         QFETCH(QString, sectionId);
         QFETCH(int, scaleIndex);
         QFETCH(int, width);
-        TestPlatform p;
-        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
-        Window w(QSize(width, 800));
+        Window w(QSize(width, 800), scaleIndex);
         auto* screen =
             new SectionDetailScreen(stageId, sectionId, sectionId, packagedSection(stageId, sectionId));
         w.stack->push(screen);
@@ -149,8 +150,7 @@ private slots:
         for (SectionBlockCard* c : screen->blockCards())
             c->setExpanded(true);
         settle();
-        const QStringList squeezed = squeezedWidgets(screen);
-        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+        VERIFY_NOTHING_SQUEEZED(screen);
     }
 
     // The sheets, in the shortest and narrowest window the app allows and in a wide one.
@@ -167,9 +167,7 @@ private slots:
         QFETCH(QString, sheet);
         QFETCH(int, scaleIndex);
         QFETCH(QSize, size);
-        TestPlatform p;
-        runTask(ReaderSettings::instance().setScaleIndex(scaleIndex));
-        Window w(size);
+        Window w(size, scaleIndex);
         std::optional<QCoro::Task<void>> shown;
         if (sheet == u"feedback")
             shown.emplace(FeedbackSheet::show(w.stack, u"1.1"_s, u"stage_01"_s));
@@ -178,8 +176,7 @@ private slots:
         settle();
         BottomSheet* open = w.stack->findChild<BottomSheet*>();
         QVERIFY(open);
-        const QStringList squeezed = squeezedWidgets(open);
-        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+        VERIFY_NOTHING_SQUEEZED(open);
         BottomSheet::close(open->content());
         settle();
     }
