@@ -487,7 +487,7 @@ def build():
         "toc": build_page(HERE / "toc.txt", stages=index["stages"]),
         "preface": build_page(HERE / "preface.txt"),
         "conclusion": build_page(HERE / "conclusion.txt"),
-        "perspective": build_page(HERE / "perspective.txt"),
+        "perspective": build_page(HERE / "viewpoints.txt"),
     }
     for name, page in pages.items():
         outputs[f"{name}.json"] = page

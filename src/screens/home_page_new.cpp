@@ -11,13 +11,13 @@
 #include "services/access_service.h"
 #include "services/usage_tracker.h"
 #include "ui/app_bar.h"
-#include "ui/aspect_grid_layout.h"
 #include "ui/color_math.h"
 #include "ui/elided_label.h"
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
 #include "ui/placeholder_page.h"
+#include "ui/ratio_grid_layout.h"
 #include "ui/refresh_notifier.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
@@ -347,7 +347,7 @@ void HomePageNew::_buildBody(const Json& index) {
 
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("stageGrid"));
-    m_grid = new AspectGridLayout(grid);
+    m_grid = new RatioGridLayout(grid);
     m_grid->setSpacing(6);
     for (int k = 0; k < m_stageCount; ++k) {
         GradientCard* card = _buildStageCard(*stages[size_t(k)], k);

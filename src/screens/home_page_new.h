@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace lumavo {
 
-class AspectGridLayout;
+class RatioGridLayout;
 class ElidedLabel;
 class GradientCard;
 
@@ -75,7 +75,7 @@ public:
     const std::optional<HomeProgress>& progress() const { return m_progress; }
     // The stage cards in grid order.
     QList<GradientCard*> stageCards() const { return m_stageCards; }
-    AspectGridLayout* stageGrid() const { return m_grid; }
+    RatioGridLayout* stageGrid() const { return m_grid; }
 
 signals:
     // Each time a progress record reached the banner.
@@ -107,7 +107,7 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
-    AspectGridLayout* m_grid = nullptr;
+    RatioGridLayout* m_grid = nullptr;
     QList<GradientCard*> m_stageCards;
     int m_stageCount = 0;
     QLabel* m_heading = nullptr;

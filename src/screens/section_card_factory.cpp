@@ -3,7 +3,7 @@
 #include "core/ecma_regex.h"
 #include "core/insight_kind.h"
 #include "core/section_block_text.h"
-#include "core/stage_perspective.h"
+#include "core/stage_roles.h"
 #include "core/text_util.h"
 #include "screens/case_card_body.h"
 #include "screens/ordinary_card_body.h"
@@ -20,7 +20,7 @@ SectionCardFactory::SectionCardFactory(QString stageId, QString sectionId)
     : m_stageId(std::move(stageId)), m_sectionId(std::move(sectionId)) {}
 
 QString SectionCardFactory::_getStagePerspective() const {
-    return StagePerspective::role(m_stageId);
+    return StageRoles::role(m_stageId);
 }
 
 QColor SectionCardFactory::colorOf(const BlockRecord& block) {

@@ -9,12 +9,12 @@
 #include "services/access_service.h"
 #include "services/reader_settings.h"
 #include "ui/app_bar.h"
-#include "ui/aspect_grid_layout.h"
 #include "ui/color_math.h"
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
 #include "ui/line_height_label.h"
 #include "ui/navigation_stack.h"
+#include "ui/ratio_grid_layout.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
 #include "widgets/reader_settings_sheet.h"
@@ -240,7 +240,7 @@ void StageDetailScreenNew::_build() {
 
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("sectionGrid"));
-    m_grid = new AspectGridLayout(grid);
+    m_grid = new RatioGridLayout(grid);
     m_grid->setSpacing(8);
     for (int k = 0; k < int(m_sections.grid.size()); ++k) {
         StageSectionCard* card = _buildSectionCard(m_sections.grid[size_t(k)], k);

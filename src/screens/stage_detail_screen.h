@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace lumavo {
 
-class AspectGridLayout;
+class RatioGridLayout;
 class GradientCard;
 class LineHeightLabel;
 class StageSectionCard;
@@ -59,7 +59,7 @@ public:
     // The arrangement shown; empty until the stage file is there.
     const StageSections& sections() const { return m_sections; }
     QList<StageSectionCard*> sectionCards() const { return m_sectionCards; }
-    AspectGridLayout* sectionGrid() const { return m_grid; }
+    RatioGridLayout* sectionGrid() const { return m_grid; }
     // The reader's title and section id for the stopover card; empty without a stopover.
     QString stopoverReaderTitle() const;
     QString stopoverSectionId() const;
@@ -108,7 +108,7 @@ private:
 
     StageSections m_sections;
     QScrollArea* m_scroll = nullptr;
-    AspectGridLayout* m_grid = nullptr;
+    RatioGridLayout* m_grid = nullptr;
     QList<StageSectionCard*> m_sectionCards;
     std::vector<InfoCard> m_infoCards;
     GradientCard* m_notice = nullptr;

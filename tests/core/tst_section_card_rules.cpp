@@ -1,6 +1,6 @@
 #include "core/section_block_text.h"
 #include "core/stage_file_path.h"
-#include "core/stage_perspective.h"
+#include "core/stage_roles.h"
 
 #include <QtTest>
 
@@ -28,7 +28,7 @@ private slots:
     void perspective() {
         QFETCH(QString, stageId);
         QFETCH(QString, role);
-        QCOMPARE(StagePerspective::role(stageId), role);
+        QCOMPARE(StageRoles::role(stageId), role);
     }
 
     void stageFilePath_data() {

@@ -7,12 +7,12 @@
 #include "support/store_read_marks.h"
 #include "support/test_platform.h"
 #include "ui/app_bar.h"
-#include "ui/aspect_grid_layout.h"
 #include "ui/elided_label.h"
 #include "ui/fonts.h"
 #include "ui/gradient_card.h"
 #include "ui/navigation_stack.h"
 #include "ui/placeholder_page.h"
+#include "ui/ratio_grid_layout.h"
 #include "ui/refresh_notifier.h"
 #include "ui/theme_controller.h"
 

@@ -5,9 +5,9 @@
 namespace lumavo {
 
 // The core-perspective role of each of the 24 stages, which opens a section's 🔦 card.
-class StagePerspective {
+class StageRoles {
 public:
-    StagePerspective() = delete;
+    StageRoles() = delete;
 
     // The role of the stage whose number is every ASCII digit of `stageId` read as one number (1 when
     // there is none or it is too long to read); empty outside 1..24.

@@ -8,11 +8,11 @@ namespace lumavo {
 // Lays its widgets out in rows of `columns` equal cells whose width-to-height ratio is fixed, left to right
 // and top to bottom. Its height follows from its width (heightForWidth), so inside a scrolling column it
 // takes the height of all its rows and never scrolls by itself.
-class AspectGridLayout : public QLayout {
+class RatioGridLayout : public QLayout {
     Q_OBJECT
 public:
-    explicit AspectGridLayout(QWidget* parent = nullptr);
-    ~AspectGridLayout() override;
+    explicit RatioGridLayout(QWidget* parent = nullptr);
+    ~RatioGridLayout() override;
 
     // At least 1.
     void setColumns(int columns);

@@ -1,4 +1,4 @@
-#include "ui/aspect_grid_layout.h"
+#include "ui/ratio_grid_layout.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -6,17 +6,17 @@
 
 namespace lumavo {
 
-AspectGridLayout::AspectGridLayout(QWidget* parent) : QLayout(parent) {
+RatioGridLayout::RatioGridLayout(QWidget* parent) : QLayout(parent) {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(0);
 }
 
-AspectGridLayout::~AspectGridLayout() {
+RatioGridLayout::~RatioGridLayout() {
     while (QLayoutItem* item = takeAt(0))
         delete item;
 }
 
-void AspectGridLayout::setColumns(int columns) {
+void RatioGridLayout::setColumns(int columns) {
     columns = std::max(1, columns);
     if (columns == m_columns)
         return;
@@ -24,7 +24,7 @@ void AspectGridLayout::setColumns(int columns) {
     invalidate();
 }
 
-void AspectGridLayout::setAspectRatio(qreal ratio) {
+void RatioGridLayout::setAspectRatio(qreal ratio) {
     if (!(ratio > 0) || !std::isfinite(ratio))
         ratio = 1.0;
     if (qFuzzyCompare(ratio, m_ratio))
@@ -33,17 +33,17 @@ void AspectGridLayout::setAspectRatio(qreal ratio) {
     invalidate();
 }
 
-int AspectGridLayout::rows() const {
+int RatioGridLayout::rows() const {
     return (count() + m_columns - 1) / m_columns;
 }
 
-qreal AspectGridLayout::cellWidth(int width) const {
+qreal RatioGridLayout::cellWidth(int width) const {
     const QMargins m = contentsMargins();
     const int gap = std::max(0, spacing());
     return std::max<qreal>(0, qreal(width - m.left() - m.right() - gap * (m_columns - 1)) / m_columns);
 }
 
-QRect AspectGridLayout::cellRect(int index, const QRect& area) const {
+QRect RatioGridLayout::cellRect(int index, const QRect& area) const {
     const QMargins m = contentsMargins();
     const int gap = std::max(0, spacing());
     const qreal w = cellWidth(area.width());
@@ -55,16 +55,16 @@ QRect AspectGridLayout::cellRect(int index, const QRect& area) const {
     return QRect(left, top, int(std::lround(x0 + w)) - left, int(std::lround(y0 + h)) - top);
 }
 
-void AspectGridLayout::addItem(QLayoutItem* item) {
+void RatioGridLayout::addItem(QLayoutItem* item) {
     m_items.append(item);
     invalidate();
 }
 
-QLayoutItem* AspectGridLayout::itemAt(int index) const {
+QLayoutItem* RatioGridLayout::itemAt(int index) const {
     return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
 }
 
-QLayoutItem* AspectGridLayout::takeAt(int index) {
+QLayoutItem* RatioGridLayout::takeAt(int index) {
     if (index < 0 || index >= m_items.size())
         return nullptr;
     QLayoutItem* item = m_items.takeAt(index);
@@ -72,7 +72,7 @@ QLayoutItem* AspectGridLayout::takeAt(int index) {
     return item;
 }
 
-int AspectGridLayout::heightForWidth(int width) const {
+int RatioGridLayout::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     const int n = rows();
     if (n == 0)
@@ -81,17 +81,17 @@ int AspectGridLayout::heightForWidth(int width) const {
     return m.top() + m.bottom() + int(std::lround(n * h + (n - 1) * std::max(0, spacing())));
 }
 
-QSize AspectGridLayout::sizeHint() const {
+QSize RatioGridLayout::sizeHint() const {
     const int w = 360;
     return {w, heightForWidth(w)};
 }
 
-QSize AspectGridLayout::minimumSize() const {
+QSize RatioGridLayout::minimumSize() const {
     const QMargins m = contentsMargins();
     return {m.left() + m.right(), heightForWidth(m.left() + m.right())};
 }
 
-void AspectGridLayout::setGeometry(const QRect& rect) {
+void RatioGridLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     for (int i = 0; i < m_items.size(); ++i)
         m_items[i]->setGeometry(cellRect(i, rect));

@@ -1,4 +1,4 @@
-#include "core/stage_perspective.h"
+#include "core/stage_roles.h"
 
 #include "core/text_util.h"
 
@@ -6,7 +6,7 @@
 
 namespace lumavo {
 
-QString StagePerspective::roleOfStage(qint64 number) {
+QString StageRoles::roleOfStage(qint64 number) {
     static const std::array<const char16_t*, 24> roles{
         u"创造主", u"保惠师", u"管家",   u"牧人",   u"建造者", u"守望者", u"同行者", u"受托者",
         u"管家",   u"治理者", u"代求者", u"见证者", u"工作者", u"同行者", u"供应者", u"受托者",
@@ -17,7 +17,7 @@ QString StagePerspective::roleOfStage(qint64 number) {
     return QString::fromUtf16(roles[size_t(number - 1)]);
 }
 
-QString StagePerspective::role(const QString& stageId) {
+QString StageRoles::role(const QString& stageId) {
     QString digits;
     for (QChar c : stageId)
         if (text::isAsciiDigit(c))
