@@ -6,6 +6,7 @@
 #include "screens/stage_detail_screen.h"
 #include "services/content_service.h"
 #include "services/reader_settings.h"
+#include "support/flush_posted_events.h"
 #include "support/packaged_section.h"
 #include "support/packaged_stage_entry.h"
 #include "support/run_task.h"
@@ -28,13 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 // A fresh platform at the reader's text size `scaleIndex`, and a navigation stack of `size` with a first
 // page under the one pushed.
 struct Window {
@@ -46,8 +40,7 @@ struct Window {
     }
     ~Window() {
         delete stack.data();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        flushPostedEvents();
     }
     TestPlatform p;
     QPointer<NavigationStack> stack = new NavigationStack;
@@ -94,7 +87,7 @@ private slots:
         auto* page = new HomePageNew;
         w.stack->push(page);
         QTRY_VERIFY(page->progress());
-        settle();
+        settleEvents();
         VERIFY_NOTHING_SQUEEZED(page);
     }
 
@@ -113,7 +106,7 @@ private slots:
         auto* page = new StageDetailScreenNew(what, packagedStageEntry(what));
         w.stack->push(page);
         QTRY_VERIFY(!page->sectionCards().isEmpty());
-        settle();
+        settleEvents();
         VERIFY_NOTHING_SQUEEZED(page);
     }
 
@@ -146,10 +139,10 @@ private slots:
         auto* screen =
             new SectionDetailScreen(stageId, sectionId, sectionId, packagedSection(stageId, sectionId));
         w.stack->push(screen);
-        settle();
+        settleEvents();
         for (SectionBlockCard* c : screen->blockCards())
             c->setExpanded(true);
-        settle();
+        settleEvents();
         VERIFY_NOTHING_SQUEEZED(screen);
     }
 
@@ -173,12 +166,12 @@ private slots:
             shown.emplace(FeedbackSheet::show(w.stack, u"1.1"_s, u"stage_01"_s));
         else
             shown.emplace(ReaderSettingsSheet::show(w.stack));
-        settle();
+        settleEvents();
         BottomSheet* open = w.stack->findChild<BottomSheet*>();
         QVERIFY(open);
         VERIFY_NOTHING_SQUEEZED(open);
         BottomSheet::close(open->content());
-        settle();
+        settleEvents();
     }
 };
 

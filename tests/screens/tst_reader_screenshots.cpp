@@ -20,13 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
 // The reader of a packaged stage_01 section pushed over a first page, in a shown phone-sized window.
 struct Shown {
     NavigationStack stack;
@@ -38,7 +31,7 @@ struct Shown {
                                     packagedSection(u"stage_01"_s, sectionId));
         stack.push(s);
         stack.show();
-        settle();
+        settleEvents(4);
     }
 };
 
@@ -81,12 +74,12 @@ private slots:
         QVERIFY(!saveScreenshot(&shown.stack, u"reader_%1_%2_top"_s.arg(sectionId, skin)).isEmpty());
         for (SectionBlockCard* c : s->blockCards())
             c->setExpanded(true);
-        settle();
+        settleEvents(4);
         const QString dir = QStringLiteral(LUMAVO_BINARY_DIR "/screenshots/");
         QVERIFY(wholePage(s).save(dir + u"reader_%1_%2_open.png"_s.arg(sectionId, skin)));
         // Scrolled: the header down to its toolbar, with the progress line.
         s->scrollArea()->verticalScrollBar()->setValue(s->scrollArea()->verticalScrollBar()->maximum() / 3);
-        settle();
+        settleEvents(4);
         QVERIFY(!saveScreenshot(&shown.stack, u"reader_%1_%2_scrolled"_s.arg(sectionId, skin)).isEmpty());
     }
 

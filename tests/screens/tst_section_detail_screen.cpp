@@ -112,13 +112,7 @@ public:
         for (SectionBlockCard* c : screen->blockCards())
             if (!c->isExpanded())
                 QTest::mouseClick(c->header(), Qt::LeftButton, {}, c->header()->rect().center());
-        settle();
-    }
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
+        settleEvents();
     }
     QScrollBar* bar() const { return screen->scrollArea()->verticalScrollBar(); }
     // Turns the mouse wheel over the page, `notches` towards the end.
@@ -506,7 +500,7 @@ private slots:
 
         runTask(ReaderSettings::instance().setFont(u"kai"_s));
         runTask(ReaderSettings::instance().setScaleIndex(4));
-        Reader::settle();
+        settleEvents();
         QVERIFY(QFontInfo(headerText->font()).pixelSize() > sizeBefore * 1.3);
 
         // The app going dark paints the page in night.
@@ -604,7 +598,7 @@ private slots:
 
         // A second tap on the pill does nothing.
         r.clickMark();
-        Reader::settle();
+        settleEvents();
         QCOMPARE(finished.count(), 1);
         QCOMPARE(svc.count(kRead), 1);
     }
@@ -655,7 +649,7 @@ private slots:
         QCOMPARE(s->readMark()->face(), ReadMarkRules::Face::Read);
         QCOMPARE(s->readMark()->words(), u"这一里路，已经走完"_s);
         r.clickMark();
-        Reader::settle();
+        settleEvents();
         QVERIFY(!r.dialog());
     }
 
@@ -681,7 +675,7 @@ private slots:
         p.clock.advance(6000);
         QTRY_VERIFY(storedMap(p).contains(u"\"stage_01.1.3\":"_s));
         QTRY_COMPARE(svc.count(kRead), 1);
-        Reader::settle();
+        settleEvents();
         QVERIFY2(!r.dialog(), "no dialog without the page");
     }
 

@@ -12,4 +12,13 @@ inline void flushPostedEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Lets a shown page finish what it posted to itself (pushes, layout requests, late restyles): `rounds` of
+// delivering what is posted, then what the event loop has pending.
+inline void settleEvents(int rounds = 3) {
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace lumavo::test
