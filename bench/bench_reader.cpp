@@ -6,8 +6,8 @@
 #include "widget_bench.h"
 
 #include "core/stage_file_path.h"
-#include "screens/section_block_card.h"
-#include "screens/section_detail_screen.h"
+#include "screens/reader/section_block_card.h"
+#include "screens/reader/section_detail_screen.h"
 #include "services/content_service.h"
 #include "support/synthetic_course.h"
 #include "ui/navigation_stack.h"

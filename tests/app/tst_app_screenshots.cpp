@@ -7,7 +7,7 @@
 #include "ui/navigation_stack.h"
 
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace lumavo::test;

@@ -17,7 +17,7 @@
 
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace lumavo::test;

@@ -3,8 +3,8 @@
 #include "app/splash_gate.h"
 #include "core/read_map.h"
 #include "screens/home_page_new.h"
-#include "screens/read_mark_button.h"
-#include "screens/section_detail_screen.h"
+#include "screens/reader/read_mark_button.h"
+#include "screens/reader/section_detail_screen.h"
 #include "screens/stage_detail_screen.h"
 #include "services/access_service.h"
 #include "support/screenshots.h"
@@ -16,7 +16,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace lumavo::test;

@@ -1,6 +1,6 @@
 #include "core/ecma_regex.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

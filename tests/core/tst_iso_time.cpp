@@ -1,6 +1,6 @@
 #include "core/iso_time.h"
 
-#include <QtTest>
+#include <QTest>
 
 using lumavo::IsoTime;
 

@@ -1,6 +1,6 @@
 #include "core/lamp_verse_parser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "core/markup_line_reader.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include "core/read_key.h"
 #include "core/read_map.h"
 
-#include <QtTest>
+#include <QTest>
 
 using lumavo::ReadKey;
 using lumavo::ReadMap;

@@ -4,7 +4,7 @@
 #include "core/version_array.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 

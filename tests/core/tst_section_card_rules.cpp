@@ -2,7 +2,7 @@
 #include "core/stage_file_path.h"
 #include "core/stage_roles.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

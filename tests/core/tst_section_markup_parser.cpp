@@ -3,7 +3,7 @@
 #include "core/section_markup_patterns.h"
 #include "core/stopover_markup_parser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "core/stopover_markup_parser.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

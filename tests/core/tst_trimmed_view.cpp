@@ -1,7 +1,7 @@
 #include "core/text_util.h"
 #include "core/trimmed_view.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 using namespace Qt::StringLiterals;

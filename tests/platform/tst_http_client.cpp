@@ -2,7 +2,7 @@
 #include "services/api_request.h"
 #include "support/test_platform.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace lumavo::test;

@@ -3,7 +3,7 @@
 
 #include "support/run_task.h"
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 

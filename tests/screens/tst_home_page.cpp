@@ -19,7 +19,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace lumavo;
 using namespace lumavo::test;

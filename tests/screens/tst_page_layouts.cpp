@@ -1,8 +1,8 @@
 // Every page laid out at the narrowest and widest windows and the smallest and largest text sizes: no
 // part may get less height than its contents need (it would draw over its neighbour).
 #include "screens/home_page_new.h"
-#include "screens/section_block_card.h"
-#include "screens/section_detail_screen.h"
+#include "screens/reader/section_block_card.h"
+#include "screens/reader/section_detail_screen.h"
 #include "screens/stage_detail_screen.h"
 #include "services/content_service.h"
 #include "services/reader_settings.h"
@@ -20,7 +20,7 @@
 #include "widgets/feedback_sheet.h"
 #include "widgets/reader_settings_sheet.h"
 
-#include <QtTest>
+#include <QTest>
 #include <optional>
 
 using namespace lumavo;

@@ -1,7 +1,7 @@
 #include "core/read_mark_rules.h"
 #include "core/reading_progress.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

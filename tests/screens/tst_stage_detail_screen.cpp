@@ -1,7 +1,7 @@
 #include "core/stage_file_path.h"
 #include "core/stage_sections.h"
 #include "platform/platform.h"
-#include "screens/section_detail_screen.h"
+#include "screens/reader/section_detail_screen.h"
 #include "screens/stage_detail_screen.h"
 #include "services/access_service.h"
 #include "services/content_service.h"
@@ -23,7 +23,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace lumavo::test;

@@ -4,7 +4,7 @@
 #include "support/device_token.h"
 #include "support/test_platform.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace lumavo::test;

@@ -4,7 +4,7 @@
 #include "support/test_platform.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #include <qcoro/qcorotask.h>
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "support/store_preference.h"
 #include "support/test_platform.h"
 
-#include <QtTest>
+#include <QTest>
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;

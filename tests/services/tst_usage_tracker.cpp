@@ -4,7 +4,7 @@
 #include "support/test_platform.h"
 
 #include <QTimeZone>
-#include <QtTest>
+#include <QTest>
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;

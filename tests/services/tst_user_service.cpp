@@ -2,7 +2,7 @@
 #include "services/user_service.h"
 #include "support/test_platform.h"
 
-#include <QtTest>
+#include <QTest>
 #include <limits>
 #include <qcoro/qcorotask.h>
 

@@ -10,7 +10,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

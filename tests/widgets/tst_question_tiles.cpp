@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

@@ -13,7 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 #include <optional>
 
 using namespace lumavo;

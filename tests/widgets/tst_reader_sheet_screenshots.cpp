@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 #include <optional>
 
 using namespace lumavo;

@@ -3,7 +3,7 @@
 #include "widgets/styled_text.h"
 
 #include <QTextDocument>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

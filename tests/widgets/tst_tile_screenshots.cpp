@@ -12,7 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include "core/insight_kind.h"
 #include "core/section_parse_result.h"
-#include "screens/section_card_body.h"
+#include "screens/reader/section_card_body.h"
 
 #include <QColor>
 #include <QList>

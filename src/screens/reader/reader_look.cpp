@@ -1,4 +1,4 @@
-#include "screens/reader_look.h"
+#include "screens/reader/reader_look.h"
 
 #include "services/reader_settings.h"
 #include "ui/theme_controller.h"

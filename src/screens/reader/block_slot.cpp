@@ -1,6 +1,6 @@
-#include "screens/block_slot.h"
+#include "screens/reader/block_slot.h"
 
-#include "screens/reader_card.h"
+#include "screens/reader/reader_card.h"
 #include "ui/color_math.h"
 
 #include <QPainter>

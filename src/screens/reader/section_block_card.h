@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/reader_card.h"
-#include "screens/section_card_body.h"
+#include "screens/reader/reader_card.h"
+#include "screens/reader/section_card_body.h"
 #include "services/reader_skin.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
-#include "screens/path_card_body.h"
+#include "screens/reader/path_card_body.h"
 
 #include "core/markup_line_reader.h"
-#include "screens/ordinary_card_body.h"
+#include "screens/reader/ordinary_card_body.h"
 #include "widgets/editable_plan_table.h"
 #include "widgets/path_challenge_tile.h"
 #include "widgets/styled_text.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/section_parse_result.h"
-#include "screens/section_card_body.h"
+#include "screens/reader/section_card_body.h"
 #include "ui/theme.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
-#include "screens/section_detail_screen.h"
+#include "screens/reader/section_detail_screen.h"
 
-#include "screens/section_block_card.h"
-#include "screens/section_header_bar.h"
+#include "screens/reader/section_block_card.h"
+#include "screens/reader/section_header_bar.h"
 #include "services/reader_settings.h"
 #include "support/flush_posted_events.h"
 #include "support/packaged_section.h"
@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 using namespace lumavo;
 using namespace lumavo::test;

@@ -1,4 +1,4 @@
-#include "screens/reader_card.h"
+#include "screens/reader/reader_card.h"
 
 #include <QHash>
 #include <QPaintEvent>

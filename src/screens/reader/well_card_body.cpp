@@ -1,7 +1,7 @@
-#include "screens/well_card_body.h"
+#include "screens/reader/well_card_body.h"
 
 #include "core/markup_line_reader.h"
-#include "screens/reader_look.h"
+#include "screens/reader/reader_look.h"
 #include "ui/color_math.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"

@@ -1,15 +1,15 @@
-#include "screens/section_card_factory.h"
+#include "screens/reader/section_card_factory.h"
 
 #include "core/ecma_regex.h"
 #include "core/insight_kind.h"
 #include "core/section_block_text.h"
 #include "core/stage_roles.h"
 #include "core/text_util.h"
-#include "screens/case_card_body.h"
-#include "screens/ordinary_card_body.h"
-#include "screens/path_card_body.h"
-#include "screens/section_block_card.h"
-#include "screens/well_card_body.h"
+#include "screens/reader/case_card_body.h"
+#include "screens/reader/ordinary_card_body.h"
+#include "screens/reader/path_card_body.h"
+#include "screens/reader/section_block_card.h"
+#include "screens/reader/well_card_body.h"
 
 #include <QDebug>
 #include <exception>

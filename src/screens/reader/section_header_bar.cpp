@@ -1,6 +1,6 @@
-#include "screens/section_header_bar.h"
+#include "screens/reader/section_header_bar.h"
 
-#include "screens/reader_look.h"
+#include "screens/reader/reader_look.h"
 #include "ui/color_math.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"

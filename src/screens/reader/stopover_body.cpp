@@ -1,8 +1,8 @@
-#include "screens/stopover_body.h"
+#include "screens/reader/stopover_body.h"
 
 #include "core/section_parse_result.h"
 #include "core/stopover_markup_parser.h"
-#include "screens/reader_look.h"
+#include "screens/reader/reader_look.h"
 #include "widgets/overflow_table_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/well_question_tile.h"

@@ -1,14 +1,14 @@
-#include "screens/section_detail_screen.h"
+#include "screens/reader/section_detail_screen.h"
 
-#include "screens/block_slot.h"
-#include "screens/case_card_body.h"
-#include "screens/path_card_body.h"
-#include "screens/read_mark_button.h"
-#include "screens/section_block_card.h"
-#include "screens/section_body_card.h"
-#include "screens/section_header_bar.h"
-#include "screens/stopover_body.h"
-#include "screens/well_card_body.h"
+#include "screens/reader/block_slot.h"
+#include "screens/reader/case_card_body.h"
+#include "screens/reader/path_card_body.h"
+#include "screens/reader/read_mark_button.h"
+#include "screens/reader/section_block_card.h"
+#include "screens/reader/section_body_card.h"
+#include "screens/reader/section_header_bar.h"
+#include "screens/reader/stopover_body.h"
+#include "screens/reader/well_card_body.h"
 #include "services/access_service.h"
 #include "services/reader_settings.h"
 #include "services/reflection_service.h"
@@ -43,7 +43,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 #include <optional>
 
 using namespace lumavo;

@@ -1,6 +1,6 @@
-#include "screens/section_body_card.h"
+#include "screens/reader/section_body_card.h"
 
-#include "screens/reader_look.h"
+#include "screens/reader/reader_look.h"
 #include "ui/color_math.h"
 #include "widgets/styled_text.h"
 

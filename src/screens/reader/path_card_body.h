@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/section_card_body.h"
+#include "screens/reader/section_card_body.h"
 
 #include <QColor>
 #include <QList>

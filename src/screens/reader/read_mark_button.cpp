@@ -1,6 +1,6 @@
-#include "screens/read_mark_button.h"
+#include "screens/reader/read_mark_button.h"
 
-#include "screens/reader_look.h"
+#include "screens/reader/reader_look.h"
 #include "ui/card_painter.h"
 #include "ui/color_math.h"
 #include "ui/icons.h"

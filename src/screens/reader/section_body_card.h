@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/reader_card.h"
+#include "screens/reader/reader_card.h"
 #include "services/reader_skin.h"
 #include "ui/theme.h"
 

@@ -1,7 +1,7 @@
-#include "screens/ordinary_card_body.h"
+#include "screens/reader/ordinary_card_body.h"
 
 #include "core/markup_line_reader.h"
-#include "screens/reader_look.h"
+#include "screens/reader/reader_look.h"
 #include "widgets/lamp_verse_list.h"
 #include "widgets/overflow_table_view.h"
 #include "widgets/styled_text.h"

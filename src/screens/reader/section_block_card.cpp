@@ -1,6 +1,6 @@
-#include "screens/section_block_card.h"
+#include "screens/reader/section_block_card.h"
 
-#include "screens/reader_look.h"
+#include "screens/reader/reader_look.h"
 #include "ui/color_math.h"
 #include "ui/header_texts.h"
 #include "ui/icons.h"

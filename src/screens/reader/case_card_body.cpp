@@ -1,8 +1,8 @@
-#include "screens/case_card_body.h"
+#include "screens/reader/case_card_body.h"
 
 #include "core/text_util.h"
-#include "screens/ordinary_card_body.h"
-#include "screens/reader_look.h"
+#include "screens/reader/ordinary_card_body.h"
+#include "screens/reader/reader_look.h"
 #include "widgets/insight_note_tile.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"
