@@ -1,13 +1,20 @@
 #include "platform/platform.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QtGlobal>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace lumavo {
 
 namespace {
 struct Context {
     PlatformParts parts;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states;
+    // The services' states in order of creation, and where each one is.
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> states;
+    std::unordered_map<std::type_index, void*> stateIndex;
 };
 std::unique_ptr<Context>& context() {
     static std::unique_ptr<Context> ctx;
@@ -22,19 +29,39 @@ template <typename T> T& need(T* p, const char* what) {
         qFatal("platform part missing: %s", what);
     return *p;
 }
+
+// States may refer to platform parts, and to states made before them, while they go: they go first, newest
+// first, while their context is still installed. Each is taken out before it is deleted, so a destructor
+// that asks for a state again gets a fresh one, which goes next.
+void dropStates() {
+    Context* ctx = context().get();
+    if (!ctx)
+        return;
+    while (!ctx->states.empty()) {
+        std::pair<std::type_index, std::shared_ptr<void>> last = std::move(ctx->states.back());
+        ctx->states.pop_back();
+        ctx->stateIndex.erase(last.first);
+        last.second.reset();
+    }
+}
 } // namespace
 
 void Platform::install(const PlatformParts& p) {
+    dropStates();
     auto ctx = std::make_unique<Context>();
     ctx->parts = p;
     context() = std::move(ctx);
 }
 
 void Platform::uninstall() {
-    // States may refer to platform parts while they go: drop them first.
-    if (context())
-        context()->states.clear();
+    dropStates();
     context().reset();
+}
+
+void Platform::setConfig(const AppConfig& config) {
+    if (!context())
+        qFatal("no platform installed");
+    context()->parts.config = config;
 }
 
 bool Platform::installed() {
@@ -69,10 +96,33 @@ const AppConfig& Platform::config() {
     return parts().config;
 }
 
-std::unordered_map<std::type_index, std::shared_ptr<void>>& Platform::states() {
+namespace {
+Context& stateContext() {
     if (!context())
         qFatal("no platform installed");
-    return context()->states;
+    // The states are not guarded: services on threads of their own hand their results to the UI thread.
+    const QCoreApplication* app = QCoreApplication::instance();
+    Q_ASSERT_X(!app || QThread::currentThread() == app->thread(), "Platform::state",
+               "service state used off the UI thread");
+    return *context();
+}
+} // namespace
+
+void* Platform::findState(std::type_index type) {
+    Context& ctx = stateContext();
+    const auto it = ctx.stateIndex.find(type);
+    return it == ctx.stateIndex.end() ? nullptr : it->second;
+}
+
+void* Platform::addState(std::type_index type, std::shared_ptr<void> state) {
+    Context& ctx = stateContext();
+    // A constructor that asked for its own type made one already: that one stays, this one goes.
+    if (const auto it = ctx.stateIndex.find(type); it != ctx.stateIndex.end())
+        return it->second;
+    void* p = state.get();
+    ctx.states.emplace_back(type, std::move(state));
+    ctx.stateIndex.emplace(type, p);
+    return p;
 }
 
 } // namespace lumavo

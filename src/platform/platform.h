@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/app_config.h"
+
 #include <QString>
 #include <memory>
 #include <typeindex>
-#include <unordered_map>
 
 namespace lumavo {
 
@@ -18,9 +19,9 @@ class ProcessLauncher;
 
 // Build settings the services read.
 struct AppConfig {
-    QString defaultOrigin = QStringLiteral(LUMAVO_API_ORIGIN);
-    int versionCode = LUMAVO_VERSION_CODE;
-    QString versionName = QStringLiteral(LUMAVO_VERSION_NAME);
+    QString defaultOrigin = QString::fromUtf8(app_config::kApiOrigin);
+    int versionCode = app_config::kVersionCode;
+    QString versionName = QString::fromUtf8(app_config::kVersionName);
 };
 
 // The platform objects the services reach, not owned here.
@@ -44,6 +45,8 @@ public:
     static void install(const PlatformParts& parts);
     static void uninstall();
     static bool installed();
+    // Changes the build settings of the installed context and keeps everything else (the services' state).
+    static void setConfig(const AppConfig& config);
 
     static PreferencesStore& prefs();
     static SecureStore& secure();
@@ -55,16 +58,19 @@ public:
     static ProcessLauncher& launcher();
     static const AppConfig& config();
 
-    // The one T of this context, made on first use.
+    // The one T of this context, made on first use, on the UI thread only. States go in reverse order of
+    // creation when the context is uninstalled, so one may use a state made before it until it goes.
     template <typename T> static T& state() {
-        auto& slot = states()[std::type_index(typeid(T))];
-        if (!slot)
-            slot = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
-        return *static_cast<T*>(slot.get());
+        if (void* found = findState(typeid(T)))
+            return *static_cast<T*>(found);
+        // Made before it is added: a state that T's constructor asks for is made before T and goes after it.
+        return *static_cast<T*>(
+            addState(typeid(T), std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); })));
     }
 
 private:
-    static std::unordered_map<std::type_index, std::shared_ptr<void>>& states();
+    static void* findState(std::type_index type);
+    static void* addState(std::type_index type, std::shared_ptr<void> state);
 };
 
 } // namespace lumavo

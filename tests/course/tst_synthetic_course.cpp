@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <qfloat16.h> // QCOMPARE on JSON values looks at every conversion, qfloat16 among them
 
 using namespace Qt::StringLiterals;
 using namespace lumavo;

@@ -17,14 +17,36 @@ TestPlatform::TestPlatform(Options options) : clock(options.start), m_options(st
         m_prefs = std::make_unique<MemoryPreferencesStore>();
     m_nam.setProxy(QNetworkProxy::NoProxy);
     m_http = std::make_unique<QtHttpClient>(&m_nam, clock);
-    reinstall();
+    install();
 }
 
 TestPlatform::~TestPlatform() {
+    if (!drainCalls())
+        qWarning("TestPlatform: %d calls still in flight at the end of the test", callsInFlight());
     Platform::uninstall();
 }
 
-void TestPlatform::reinstall() {
+bool TestPlatform::drainCalls() {
+    int quietPasses = 0;
+    QDeadlineTimer deadline(30000);
+    while (quietPasses < 2) {
+        if (m_service && m_service->stalledCount() > 0)
+            m_service->releaseStalled(FakeReply::close());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        quietPasses = callsInFlight() == 0 ? quietPasses + 1 : 0;
+        if (quietPasses == 0 && deadline.hasExpired())
+            return false;
+    }
+    return true;
+}
+
+void TestPlatform::setConfig(const AppConfig& config) {
+    m_options.defaultOrigin = config.defaultOrigin;
+    Platform::setConfig(config);
+}
+
+void TestPlatform::install() {
     PlatformParts parts;
     parts.prefs = m_prefs.get();
     parts.secure = &secure;
@@ -41,8 +63,9 @@ void TestPlatform::reinstall() {
 FakeService& TestPlatform::startService() {
     if (!m_service) {
         m_service = std::make_unique<FakeService>();
-        m_options.defaultOrigin = m_service->origin();
-        reinstall();
+        AppConfig config = Platform::config();
+        config.defaultOrigin = m_service->origin();
+        setConfig(config);
     }
     return *m_service;
 }

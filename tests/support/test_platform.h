@@ -18,8 +18,9 @@ namespace lumavo::test {
 // real HTTP (no proxy) on a fake clock, the packaged assets (or the test's own), fake clipboard, browser and
 // launcher.
 // The service origin is empty (offline) unless the test starts the fake service with `startService()`.
-// Uninstalls on destruction, so every service starts clean in the next test; before that it lets calls still
-// on the wire finish (stalled ones are cut off), so no coroutine is left waiting for ever.
+// Uninstalls on destruction, so every service starts clean in the next test. Before that it answers the
+// fake service's stalled requests by closing them and runs the event loop until no call is in flight, so
+// every coroutine waiting on the wire resumes (and is freed) while its platform is still there.
 class TestPlatform {
 public:
     struct Options {
@@ -34,8 +35,11 @@ public:
     TestPlatform(const TestPlatform&) = delete;
     TestPlatform& operator=(const TestPlatform&) = delete;
 
-    // Starts the fake service and makes its origin the default origin of this platform.
+    // Starts the fake service and makes its origin the default origin of this platform; the services keep
+    // their state.
     FakeService& startService();
+    // Changes the build settings (origin, version) of the installed platform; the services keep their state.
+    void setConfig(const AppConfig& config);
     FakeService& service() { return *m_service; }
 
     PreferencesStore& prefs() { return *m_prefs; }
@@ -51,8 +55,14 @@ public:
     // (no wall-clock waiting beyond what the sockets need).
     static bool spinUntil(const std::function<bool()>& done, int maxMs = 5000);
 
+    // Calls started and not yet finished.
+    int callsInFlight() const { return m_http->inFlight(); }
+    // Closes the fake service's stalled requests and runs the event loop until no call is in flight (two
+    // quiet passes, so a call started by a finishing one is waited for too). False when calls remain.
+    bool drainCalls();
+
 private:
-    void reinstall();
+    void install();
     Options m_options;
     std::unique_ptr<PreferencesStore> m_prefs;
     QNetworkAccessManager m_nam;
