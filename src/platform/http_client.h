@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/http_download.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -36,6 +38,8 @@ public:
     virtual ~HttpClient() = default;
     // Never throws for network trouble: the failure is in the response.
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+    // Streams the body to a file (see DownloadRequest); never throws, the failure is in the result.
+    virtual QCoro::Task<DownloadResult> download(DownloadRequest request) = 0;
 };
 
 } // namespace lumavo

@@ -16,6 +16,7 @@ public:
     // The time limits run on `clock`, so a test can move them on without waiting.
     QtHttpClient(QNetworkAccessManager* manager, Clock& clock);
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
+    QCoro::Task<DownloadResult> download(DownloadRequest request) override;
     // Calls started and not yet finished.
     int inFlight() const { return *m_inFlight; }
 

@@ -4,10 +4,48 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <optional>
 
 namespace lumavo::test {
 
 namespace {
+// A streamed answer writes while less than this waits in the socket.
+constexpr qint64 kStreamHighWater = 512 * 1024;
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 404:
+        return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
+    default:
+        return "Status";
+    }
+}
+
+// "bytes=N-" or "bytes=N-M" (one range); nullopt for anything else, which the service then ignores.
+std::optional<std::pair<qint64, qint64>> requestedRange(const QByteArray& header) {
+    const QByteArray v = header.trimmed();
+    if (!v.startsWith("bytes="))
+        return std::nullopt;
+    const QByteArray spec = v.mid(6);
+    const qsizetype dash = spec.indexOf('-');
+    if (dash <= 0 || spec.contains(','))
+        return std::nullopt;
+    bool okFirst = false;
+    const qint64 first = spec.left(dash).toLongLong(&okFirst);
+    const QByteArray lastText = spec.mid(dash + 1);
+    bool okLast = lastText.isEmpty();
+    const qint64 last = lastText.isEmpty() ? -1 : lastText.toLongLong(&okLast);
+    if (!okFirst || !okLast || first < 0 || (last >= 0 && last < first))
+        return std::nullopt;
+    return std::make_pair(first, last);
+}
+
 QString routeKey(const QByteArray& method, const QString& path) {
     return QString::fromLatin1(method.toUpper()) + u' ' + path;
 }
@@ -47,6 +85,18 @@ bool RecordedRequest::hasHeader(const QByteArray& name) const {
             return true;
     return false;
 }
+
+// One streamed answer on its socket: the body from pos to end, cut at cutAt when that is set.
+struct FakeService::Stream {
+    QPointer<QTcpSocket> socket;
+    FakeReply reply;
+    qint64 pos = 0;
+    qint64 end = 0;
+    qint64 cutAt = -1;
+    QMetaObject::Connection drained;
+    bool open() const { return socket && socket->state() == QAbstractSocket::ConnectedState; }
+    qint64 stopAt() const { return cutAt >= 0 ? std::min(end, cutAt) : end; }
+};
 
 FakeService::FakeService() {
     m_port = listen(QHostAddress::LocalHost, 0);
@@ -98,9 +148,13 @@ bool FakeService::handleRequest(const QHttpServerRequest& request, QTcpSocket* s
         reply = (*r)(rec);
     }
 
+    if (reply.mode == FakeReply::Mode::Answer && reply.streamed()) {
+        startStream(socket, reply, rec);
+        return true;
+    }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     if (reply.mode == FakeReply::Mode::Stall) {
-        m_stalled << responder;
+        m_stalled.append({responder, socket});
         return true;
     }
     answer(*responder, reply);
@@ -139,8 +193,128 @@ void FakeService::releaseStalled(const FakeReply& reply) {
     auto stalled = std::move(m_stalled);
     m_stalled.clear();
     for (auto& r : stalled)
-        if (r->socket() && r->socket()->state() == QAbstractSocket::ConnectedState)
-            answer(*r, reply);
+        if (r.socket && r.socket->state() == QAbstractSocket::ConnectedState)
+            answer(*r.responder, reply);
+}
+
+QByteArray FakeService::generatedBytes(qint64 offset, qint64 length) {
+    QByteArray out(qsizetype(std::max<qint64>(length, 0)), Qt::Uninitialized);
+    char* data = out.data();
+    for (qint64 k = 0; k < length; ++k) {
+        const quint64 i = quint64(offset + k);
+        // Depends on the higher bytes of the position too, so a body shifted by any offset differs.
+        data[k] = char(quint8((i ^ (i >> 8) ^ (i >> 16) ^ (i >> 24)) * 31u + 7u));
+    }
+    return out;
+}
+
+void FakeService::startStream(QTcpSocket* socket, const FakeReply& reply, const RecordedRequest& request) {
+    auto stream = std::make_shared<Stream>();
+    stream->socket = socket;
+    stream->reply = reply;
+    const qint64 size = reply.bodySize();
+    stream->end = size;
+    int status = reply.status;
+    QList<QPair<QByteArray, QByteArray>> head;
+    const auto add = [&head](const QByteArray& name, const QByteArray& value) { head.append({name, value}); };
+    add("Content-Type", reply.contentType);
+    if (reply.honourRange && status == 200) {
+        add("Accept-Ranges", "bytes");
+        if (const auto range = requestedRange(request.header("Range"))) {
+            if (range->first >= size) {
+                status = 416;
+                add("Content-Range", "bytes */" + QByteArray::number(size));
+                stream->end = 0;
+            } else {
+                status = 206;
+                stream->pos = range->first;
+                stream->end = range->second >= 0 ? std::min(size, range->second + 1) : size;
+                add("Content-Range", "bytes " + QByteArray::number(stream->pos) + '-' +
+                                         QByteArray::number(stream->end - 1) + '/' +
+                                         QByteArray::number(size));
+            }
+        }
+    }
+    if (reply.cutAfter >= 0)
+        stream->cutAt = stream->pos + reply.cutAfter;
+    for (const auto& h : reply.headers)
+        head.append(h);
+    if (reply.chunked && status != 416)
+        add("Transfer-Encoding", "chunked");
+    else
+        add("Content-Length", QByteArray::number(stream->end - stream->pos));
+
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    for (const auto& [name, value] : head)
+        text += name + ": " + value + "\r\n";
+    text += "\r\n";
+    socket->write(text);
+    if (status == 416) {
+        stream->end = stream->pos;
+        finishStream(stream);
+        return;
+    }
+    m_streams << stream;
+    if (!reply.held) {
+        std::weak_ptr<Stream> weak = stream;
+        stream->drained = connect(socket, &QTcpSocket::bytesWritten, this, [this, weak] {
+            if (auto s = weak.lock())
+                pump(s);
+        });
+    }
+    pump(stream, reply.held ? 0 : -1);
+}
+
+void FakeService::pump(const std::shared_ptr<Stream>& stream, int pieces) {
+    if (!stream->open()) {
+        finishStream(stream);
+        return;
+    }
+    QTcpSocket* s = stream->socket;
+    const FakeReply& reply = stream->reply;
+    const qint64 pieceSize = std::max(reply.pieceSize, 1);
+    while (stream->pos < stream->stopAt() &&
+           (pieces >= 0 ? pieces > 0 : s->bytesToWrite() < kStreamHighWater)) {
+        const qint64 n = std::min(pieceSize, stream->stopAt() - stream->pos);
+        const QByteArray piece =
+            reply.generatedSize >= 0 ? generatedBytes(stream->pos, n) : reply.body.mid(stream->pos, n);
+        if (reply.chunked)
+            s->write(QByteArray::number(n, 16) + "\r\n" + piece + "\r\n");
+        else
+            s->write(piece);
+        stream->pos += n;
+        if (pieces > 0)
+            --pieces;
+    }
+    if (stream->pos >= stream->stopAt())
+        finishStream(stream);
+}
+
+void FakeService::finishStream(const std::shared_ptr<Stream>& stream) {
+    m_streams.removeAll(stream);
+    QObject::disconnect(stream->drained);
+    if (!stream->open())
+        return;
+    QTcpSocket* s = stream->socket;
+    if (stream->cutAt >= 0 && stream->pos < stream->end) {
+        s->flush();
+        s->disconnectFromHost();
+    } else if (stream->reply.chunked) {
+        s->write("0\r\n\r\n");
+    }
+}
+
+int FakeService::sendPieces(int pieces) {
+    const auto streams = m_streams;
+    for (const auto& s : streams)
+        if (s->reply.held)
+            pump(s, pieces);
+    return heldCount();
+}
+
+int FakeService::heldCount() const {
+    return int(std::count_if(m_streams.begin(), m_streams.end(),
+                             [](const auto& s) { return s->reply.held && s->open(); }));
 }
 
 void FakeService::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
