@@ -29,6 +29,14 @@ class AccessService {
 public:
     AccessService() = delete;
 
+    // Where the login lives: secure-store keys, and the preference holding the service origin.
+    static inline const QString kDeviceIdKey = QStringLiteral("device_id");
+    static inline const QString kTokenKey = QStringLiteral("auth_token");
+    // Written by nothing; removed by clearLocalAuth, "auth_token" and "user_id" from the preferences too.
+    static inline const QString kUserIdKey = QStringLiteral("user_id");
+    static inline const QString kStableUserIdKey = QStringLiteral("stable_user_id");
+    static inline const QString kApiBaseKey = QStringLiteral("api_base_url");
+
     // Time limits of the calls this class makes.
     static constexpr std::chrono::milliseconds kLoginLimit{6000};
     static constexpr std::chrono::milliseconds kDeleteLimit{30000};
@@ -36,11 +44,15 @@ public:
     // The stored "api_base_url" when present (even empty), else the built-in origin. Empty = no server.
     static QCoro::Task<QString> getApiBase();
     static QString getApiBaseNow();
-    // The device id; made and stored on first use.
+    // The device id; made and stored on first use. Callers that overlap share one read (and one id).
     static QCoro::Task<QString> getDeviceId();
+    static QCoro::Task<QString> _readOrMintDeviceId();
     // A usable token, logging in when needed; empty when none could be had.
     static QCoro::Task<QString> getToken();
+    // Callers that need a login while one to the same origin is under way share its outcome.
     static QCoro::Task<std::optional<QString>> _ensureToken(QString base, bool force = false);
+    // device-login, else dev-login; the token of a 200 once it is stored, none otherwise.
+    static QCoro::Task<std::optional<QString>> _logIn(QString base, QString deviceId);
     // The payload check: "id" equals the device id and now (whole seconds) < "exp".
     static bool _tokenUsable(const QString& token, const QString& deviceId);
     static QCoro::Task<QString> _readToken();
@@ -52,6 +64,10 @@ public:
     static QCoro::Task<bool> deleteAccountOnServer();
 
     // --- Read log: which sections were finished, the exchange with the service, the forced-update gate.
+
+    static inline const QString kReadMapKey = QStringLiteral("read_map");
+    // Written by the self-update; only read here.
+    static inline const QString kUpdateGateKey = QStringLiteral("update_blocked_until_code");
 
     static constexpr std::chrono::milliseconds kReadMarkLimit{30000};
     static constexpr std::chrono::milliseconds kReadHistoryLimit{6000};

@@ -1,5 +1,7 @@
 #include "services/api_request.h"
 
+#include "core/json.h"
+
 #include <QUrl>
 
 namespace lumavo {
@@ -33,6 +35,11 @@ HttpRequest ApiRequest::post(const QString& url, const std::optional<Json>& body
         req.body = dumpCompact(*body);
     addToken(req, token);
     return req;
+}
+
+HttpRequest ApiRequest::sameOriginOnly(HttpRequest request) {
+    request.sameOriginRedirectsOnly = true;
+    return request;
 }
 
 QString ApiRequest::queryValue(const QString& value) {

@@ -17,6 +17,9 @@ public:
     // A body of nullopt sends no body (the header is still set).
     static HttpRequest post(const QString& url, const std::optional<Json>& body, const QString& token,
                             std::chrono::milliseconds limit);
+    // The request, following redirects only within its own origin: for every call whose body or headers
+    // carry the device id or a token (a token sets it by itself).
+    static HttpRequest sameOriginOnly(HttpRequest request);
     // A query value percent-encoded for appending to a path ("+" included).
     static QString queryValue(const QString& value);
 };

@@ -5,6 +5,7 @@
 #include "support/test_platform.h"
 
 #include <QTest>
+#include <coroutine>
 
 using namespace lumavo;
 using namespace lumavo::test;
@@ -18,6 +19,58 @@ QString b64url(const QByteArray& bytes) {
 }
 const char* kDeviceLogin = "/api/v1/auth/device-login";
 const char* kDevLogin = "/api/v1/auth/dev-login";
+
+// Lets the event loop run once before going on, as the keyring's jobs do.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+// The memory store, each call ending only on a later turn of the event loop, so callers overlap.
+class DeferringSecureStore : public SecureStore {
+public:
+    explicit DeferringSecureStore(MemorySecureStore& inner) : m_inner(inner) {}
+    QMap<QString, int> writes;
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        co_await NextTurn{};
+        co_return co_await m_inner.read(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        co_await NextTurn{};
+        ++writes[key];
+        co_await m_inner.write(key, value);
+    }
+    QCoro::Task<void> remove(QString key) override {
+        co_await NextTurn{};
+        co_await m_inner.remove(key);
+    }
+
+private:
+    MemorySecureStore& m_inner;
+};
+
+// Puts `secure` in place of the platform's secure store, everything else as installed.
+void installSecureStore(TestPlatform& p, SecureStore& secure) {
+    PlatformParts parts;
+    parts.prefs = &p.prefs();
+    parts.secure = &secure;
+    parts.http = &Platform::http();
+    parts.clock = &p.clock;
+    parts.assets = &Platform::assets();
+    parts.clipboard = &p.clipboard;
+    parts.urlOpener = &p.urlOpener;
+    parts.launcher = &p.launcher;
+    parts.config = Platform::config();
+    Platform::install(parts);
+}
+
+QCoro::Task<void> storeToken(QCoro::Task<QString> task, std::optional<QString>* out) {
+    *out = co_await std::move(task);
+}
 } // namespace
 
 class TestAccessService : public QObject {
@@ -40,6 +93,11 @@ private slots:
     void emptyOriginNeverReachesTheNetwork();
     void clearLocalAuthKeepsDeviceIdAndDarkMode();
     void deleteAccount();
+    void credentialCallsRefuseRedirectToAnotherOrigin_data();
+    void credentialCallsRefuseRedirectToAnotherOrigin();
+    void loginFollowsSameOriginRedirect();
+    void firstRunCallersShareOneDeviceIdAndOneLogin();
+    void overlappingLoginsShareOneRequest();
 };
 
 void TestAccessService::tokenUsable_data() {
@@ -278,6 +336,122 @@ void TestAccessService::deleteAccount() {
     svc.on("POST", "/api/v1/account/delete", FakeReply::json(500, "{}"));
     QTest::ignoreMessage(QtDebugMsg, "注销服务端返回非 200: 500");
     QVERIFY(!runTask(AccessService::deleteAccountOnServer()));
+}
+
+void TestAccessService::credentialCallsRefuseRedirectToAnotherOrigin_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("307") << 307;
+    QTest::newRow("308") << 308;
+    QTest::newRow("302") << 302;
+}
+
+void TestAccessService::credentialCallsRefuseRedirectToAnotherOrigin() {
+    QFETCH(int, status);
+    TestPlatform p;
+    auto& svc = p.startService();
+    FakeService elsewhere; // 127.0.0.1 on another port: another origin
+    for (const char* path : {kDeviceLogin, kDevLogin}) {
+        svc.on("POST", path, FakeReply::redirect(elsewhere.origin() + QString::fromLatin1(path), status));
+        elsewhere.on("POST", path, FakeReply::json(200, R"({"token":"stolen.tok.en"})"));
+    }
+    svc.on("POST", "/api/v1/account/delete",
+           FakeReply::redirect(elsewhere.origin() + "/api/v1/account/delete", status));
+    elsewhere.on("POST", "/api/v1/account/delete", FakeReply::json(200, "{}"));
+
+    QCOMPARE(runTask(AccessService::getToken()), QString());
+    QVERIFY(!p.secure.values.contains("auth_token"));
+    QCOMPARE(svc.count(kDeviceLogin), 1);
+    QCOMPARE(svc.count(kDevLogin), 1);
+
+    p.secure.values["auth_token"] = "tok.en.x";
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^注销服务端"));
+    QVERIFY(!runTask(AccessService::deleteAccountOnServer()));
+    QCOMPARE(elsewhere.requests().size(), 0);
+}
+
+void TestAccessService::loginFollowsSameOriginRedirect() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    p.secure.values["device_id"] = kDevice;
+    svc.on("POST", kDeviceLogin, FakeReply::redirect(svc.origin() + "/api/v2/auth/device-login", 307));
+    svc.on("POST", "/api/v2/auth/device-login", FakeReply::json(200, R"({"token":"moved.tok.en"})"));
+    QCOMPARE(runTask(AccessService::getToken()), QStringLiteral("moved.tok.en"));
+    QCOMPARE(p.secure.values.value("auth_token"), QStringLiteral("moved.tok.en"));
+    // A 307 repeats the request as it was.
+    QCOMPARE(svc.requestsTo("/api/v2/auth/device-login").value(0).body,
+             svc.requestsTo(kDeviceLogin).value(0).body);
+    QCOMPARE(svc.count(kDevLogin), 0);
+}
+
+void TestAccessService::firstRunCallersShareOneDeviceIdAndOneLogin() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    DeferringSecureStore secure(p.secure);
+    installSecureStore(p, secure);
+    svc.on("POST", kDeviceLogin, FakeReply::json(200, R"({"token":"shared.tok.en"})"));
+
+    // The home page's history pull and the main screen's re-login at start, neither waiting for the other.
+    std::optional<QString> a, b;
+    storeToken(AccessService::getToken(), &a);
+    bool relogged = false;
+    [](bool* done) -> QCoro::Task<void> {
+        co_await AccessService::forceRelogin();
+        *done = true;
+    }(&relogged);
+    storeToken(AccessService::getToken(), &b);
+    QVERIFY(TestPlatform::spinUntil([&] { return a && b && relogged; }));
+
+    QCOMPARE(*a, QStringLiteral("shared.tok.en"));
+    QCOMPARE(*b, *a);
+    QCOMPARE(secure.writes.value("device_id"), 1);
+    QCOMPARE(secure.writes.value("auth_token"), 1);
+    const auto logins = svc.requestsTo(kDeviceLogin);
+    QCOMPARE(logins.size(), 1);
+    const QString id = p.secure.values.value("device_id");
+    QCOMPARE(logins[0].body, QStringLiteral(R"({"userId":"%1","deviceId":"%1"})").arg(id).toUtf8());
+
+    // Once a run has ended the next caller starts its own.
+    runTask(AccessService::forceRelogin());
+    QCOMPARE(svc.count(kDeviceLogin), 2);
+    QCOMPARE(runTask(AccessService::getDeviceId()), id);
+    QCOMPARE(secure.writes.value("device_id"), 1);
+}
+
+void TestAccessService::overlappingLoginsShareOneRequest() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    p.secure.values["device_id"] = kDevice;
+    svc.on("POST", kDeviceLogin, FakeReply::stall());
+    svc.on("POST", kDevLogin, FakeReply::json(200, R"({"token":"late.tok.en"})"));
+    std::optional<QString> a, b;
+    storeToken(AccessService::getToken(), &a);
+    QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
+    storeToken(AccessService::getToken(), &b);
+    // The second caller waits for the first one's login, which falls back to dev-login at its limit.
+    p.clock.advance(AccessService::kLoginLimit.count());
+    QVERIFY(TestPlatform::spinUntil([&] { return a && b; }));
+    QCOMPARE(*a, QStringLiteral("late.tok.en"));
+    QCOMPARE(*b, *a);
+    QCOMPARE(svc.count(kDeviceLogin), 1);
+    QCOMPARE(svc.count(kDevLogin), 1);
+
+    // A failed shared login leaves each caller its own fallback.
+    svc.on("POST", kDeviceLogin, FakeReply::stall());
+    svc.on("POST", kDevLogin, FakeReply::json(500, "{}"));
+    std::optional<std::optional<QString>> c, d;
+    [](std::optional<std::optional<QString>>* out, QString base) -> QCoro::Task<void> {
+        *out = co_await AccessService::_ensureToken(base, true);
+    }(&c, svc.origin());
+    QVERIFY(TestPlatform::spinUntil([&] { return svc.count(kDeviceLogin) == 2; }));
+    p.secure.values.remove("auth_token");
+    [](std::optional<std::optional<QString>>* out, QString base) -> QCoro::Task<void> {
+        *out = co_await AccessService::_ensureToken(base, false);
+    }(&d, svc.origin());
+    p.clock.advance(AccessService::kLoginLimit.count());
+    QVERIFY(TestPlatform::spinUntil([&] { return c && d; }));
+    QCOMPARE(*c, std::optional<QString>(QStringLiteral("late.tok.en"))); // its stale token
+    QCOMPARE(*d, std::optional<QString>());                              // none was stored any more
+    QCOMPARE(svc.count(kDeviceLogin), 2);
 }
 
 QTEST_GUILESS_MAIN(TestAccessService)

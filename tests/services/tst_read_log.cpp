@@ -293,6 +293,31 @@ private slots:
         QVERIFY(!runTask(AccessService::pullReadHistory()));
     }
 
+    // The history pull carries the token and the read mark the user's reads: neither follows the service
+    // to another origin, both still follow it within its own.
+    void exchangeStaysWithinTheOrigin() {
+        TestPlatform p;
+        auto& svc = startLoggedIn(p);
+        FakeService elsewhere; // 127.0.0.1 on another port: another origin
+        svc.on("GET", kHistory, FakeReply::redirect(elsewhere.origin() + kHistory, 307));
+        svc.on("POST", kRead, FakeReply::redirect(elsewhere.origin() + kRead, 307));
+        elsewhere.on("GET", kHistory, FakeReply::json(200, R"({"items":[]})"));
+        elsewhere.on("POST", kRead, FakeReply::json(200, "{}"));
+        QVERIFY(!runTask(AccessService::pullReadHistory()));
+        runTask(AccessService::markRead("1", "1.2"));
+        p.secure.values.remove("auth_token");
+        svc.on("POST", "/api/v1/auth/device-login", FakeReply::json(500, "{}"));
+        runTask(AccessService::markRead("1", "1.3")); // without a token
+        QCOMPARE(elsewhere.requests().size(), 0);
+        QCOMPARE(svc.count(kRead), 2);
+
+        logIn(p);
+        svc.on("GET", kHistory, FakeReply::redirect(svc.origin() + "/v2/read-history", 307));
+        svc.on("GET", "/v2/read-history", FakeReply::json(200, R"({"items":[]})"));
+        QVERIFY(runTask(AccessService::pullReadHistory()));
+        QVERIFY(svc.requestsTo("/v2/read-history").value(0).header("Authorization").startsWith("Bearer "));
+    }
+
     void pullEndsAtSixSeconds() {
         TestPlatform p;
         auto& svc = startLoggedIn(p);
