@@ -31,7 +31,7 @@ bool take(const QString& s, qsizetype& pos, QChar c) {
 
 } // namespace
 
-std::optional<QDateTime> IsoTime::parse(const QString& s) {
+std::optional<IsoTime::Fields> IsoTime::read(const QString& s) {
     qsizetype pos = 0;
     const auto year = digits(s, pos, 4);
     if (!year || !take(s, pos, u'-'))
@@ -40,8 +40,16 @@ std::optional<QDateTime> IsoTime::parse(const QString& s) {
     if (!month || !take(s, pos, u'-'))
         return std::nullopt;
     const auto day = digits(s, pos, 2);
-    if (!day || !take(s, pos, u'T'))
+    if (!day)
         return std::nullopt;
+    const QDate date(*year, *month, *day);
+    if (!date.isValid())
+        return std::nullopt;
+    if (pos == s.size())
+        return Fields{date, QTime(0, 0), std::nullopt};
+    if (!take(s, pos, u'T') && !take(s, pos, u' '))
+        return std::nullopt;
+
     const auto hour = digits(s, pos, 2);
     if (!hour || !take(s, pos, u':'))
         return std::nullopt;
@@ -71,8 +79,8 @@ std::optional<QDateTime> IsoTime::parse(const QString& s) {
         }
     }
 
-    std::optional<int> offsetSeconds; // none: local time
-    if (take(s, pos, u'Z')) {
+    std::optional<int> offsetSeconds;
+    if (take(s, pos, u'Z') || take(s, pos, u'z')) {
         offsetSeconds = 0;
     } else if (pos < s.size() && (s[pos] == u'+' || s[pos] == u'-')) {
         const int sign = s[pos] == u'-' ? -1 : 1;
@@ -92,18 +100,31 @@ std::optional<QDateTime> IsoTime::parse(const QString& s) {
     }
     if (pos != s.size())
         return std::nullopt;
-
-    const QDate date(*year, *month, *day);
-    if (!date.isValid() || *hour > 23 || *minute > 59 || second > 59)
+    if (*hour > 23 || *minute > 59 || second > 59)
         return std::nullopt;
-    const QTime time(*hour, *minute, second, ms);
+    return Fields{date, QTime(*hour, *minute, second, ms), offsetSeconds};
+}
+
+std::optional<QDateTime> IsoTime::parse(const QString& text) {
+    const auto f = read(text);
+    if (!f)
+        return std::nullopt;
     QDateTime out;
-    if (!offsetSeconds)
-        out = QDateTime(date, time, Qt::LocalTime);
-    else if (*offsetSeconds == 0)
-        out = QDateTime(date, time, Qt::UTC);
-    else
-        out = QDateTime(date, time, Qt::OffsetFromUTC, *offsetSeconds);
+    if (!f->offsetSeconds) {
+        out = QDateTime(f->date, f->time, Qt::LocalTime);
+        if (!out.isValid()) {
+            // A skipped local time: read it with the offset in force a day before, which puts it past the
+            // jump.
+            const QDateTime asUtc(f->date, f->time, Qt::UTC);
+            const int before = asUtc.addDays(-1).toLocalTime().offsetFromUtc();
+            out = QDateTime::fromMSecsSinceEpoch(asUtc.toMSecsSinceEpoch() - qint64(before) * 1000,
+                                                 Qt::LocalTime);
+        }
+    } else if (*f->offsetSeconds == 0) {
+        out = QDateTime(f->date, f->time, Qt::UTC);
+    } else {
+        out = QDateTime(f->date, f->time, Qt::OffsetFromUTC, *f->offsetSeconds);
+    }
     if (!out.isValid())
         return std::nullopt;
     return out;

@@ -26,14 +26,14 @@ public:
     // place. True when the map changed.
     bool keepEarliest(const QString& key, qint64 ms);
 
-    // The stored text read back: not JSON or not an object gives an empty map; a member that is not a
-    // number is dropped on its own (so one bad member never costs the others), a fraction is cut off; then
-    // the keys are normalised.
+    // The stored text read back: not JSON, not an object, holding a NUL or nested too deep gives an empty
+    // map; a member that is not a number we can hold (1e400 too) is dropped on its own, so one bad member
+    // never costs the others; a fraction is cut off; then the keys are normalised. Linear in the text.
     static ReadMap decode(const QString& text);
     // Every key in the read-key form: "stage_3.1.2" and a bare "3.2" become "stage_03.1.2" and "stage_03.2";
     // keys without a section part are dropped; keys that meet keep the earliest time at the first place.
     ReadMap normalized() const;
-    // Compact JSON, members in map order.
+    // Compact JSON, members in map order, written directly (linear, not an ordered object's quadratic build).
     QString encode() const;
 
     bool operator==(const ReadMap& other) const { return m_entries == other.m_entries; }

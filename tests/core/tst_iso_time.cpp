@@ -34,6 +34,14 @@ private slots:
         QTest::newRow("before the epoch") << "1969-12-31T23:59:59Z" << qint64(-1000);
         QTest::newRow("early morning is the day before in utc")
             << "2026-03-02T01:00:00" << k0900Utc + 8 * kHour;
+        // Forms the read history, the stores and the live classes may write besides the strictest one.
+        QTest::newRow("date only is local midnight") << "2026-03-01" << k0900Utc - 17 * kHour;
+        QTest::newRow("space for T") << "2026-03-01 09:00:00" << k0900Utc - 8 * kHour;
+        QTest::newRow("space, no seconds, utc") << "2026-03-01 09:00Z" << k0900Utc;
+        QTest::newRow("space with offset") << "2026-03-01 17:00:00.5+08:00" << k0900Utc + 500;
+        QTest::newRow("lower-case z") << "2026-03-01T09:00:00z" << k0900Utc;
+        QTest::newRow("long fraction") << "2026-03-01T09:00:00.99999999999999999999Z" << k0900Utc + 999;
+        QTest::newRow("date only, leap day") << "2024-02-29" << qint64(1709136000000);
     }
     void accepted() {
         QFETCH(QString, text);
@@ -46,10 +54,7 @@ private slots:
     void rejected_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
-        QTest::newRow("date only") << "2026-03-01";
-        QTest::newRow("space for T") << "2026-03-01 09:00:00";
         QTest::newRow("lower-case t") << "2026-03-01t09:00:00";
-        QTest::newRow("lower-case z") << "2026-03-01T09:00:00z";
         QTest::newRow("basic form") << "20260301T090000Z";
         QTest::newRow("one-digit month") << "2026-3-01T09:00:00";
         QTest::newRow("hour only") << "2026-03-01T09";
@@ -73,6 +78,13 @@ private slots:
         QTest::newRow("expanded year") << "+2026-03-01T09:00:00Z";
         QTest::newRow("year 0") << "0000-01-01T00:00:00Z";
         QTest::newRow("unix seconds") << "1772355600";
+        QTest::newRow("date with zone") << "2026-03-01Z";
+        QTest::newRow("date and T") << "2026-03-01T";
+        QTest::newRow("date and blank") << "2026-03-01 ";
+        QTest::newRow("two blanks") << "2026-03-01  09:00:00";
+        QTest::newRow("blank before zone") << "2026-03-01T09:00:00 Z";
+        QTest::newRow("date only, no such day") << "2026-02-29";
+        QTest::newRow("tab for T") << "2026-03-01\t09:00:00";
     }
     void rejected() {
         QFETCH(QString, text);
@@ -91,6 +103,45 @@ private slots:
         QVERIFY(offset);
         QCOMPARE(offset->time(), QTime(3, 30));
         QCOMPARE(offset->offsetFromUtc(), -(5 * 3600 + 30 * 60));
+    }
+
+    void readGivesWrittenFields_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("offset"); // -1: none
+        QTest::newRow("local") << "2026-03-01T17:05:09.5" << QDate(2026, 3, 1) << QTime(17, 5, 9, 500) << -1;
+        QTest::newRow("date alone") << "2026-03-01" << QDate(2026, 3, 1) << QTime(0, 0) << -1;
+        QTest::newRow("z") << "2026-03-01 23:59z" << QDate(2026, 3, 1) << QTime(23, 59) << 0;
+        QTest::newRow("offset") << "2026-03-01T03:30:00-05:30" << QDate(2026, 3, 1) << QTime(3, 30) << -19800;
+        // Asia/Shanghai put its clocks forward from 02:00 to 03:00 on 1986-05-04: this time never showed.
+        QTest::newRow("in a daylight-saving gap")
+            << "1986-05-04T02:30:00.000" << QDate(1986, 5, 4) << QTime(2, 30) << -1;
+    }
+    void readGivesWrittenFields() {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QFETCH(int, offset);
+        const auto f = IsoTime::read(text);
+        QVERIFY(f);
+        QCOMPARE(f->date, date);
+        QCOMPARE(f->time, time);
+        QCOMPARE(f->offsetSeconds, offset == -1 ? std::nullopt : std::optional<int>(offset));
+    }
+
+    // A skipped local time still reads: as the instant it would be without the jump (02:30 at +08:00).
+    void localTimeInGapStillParses() {
+        const auto ms = IsoTime::toEpochMs(QStringLiteral("1986-05-04T02:30:00"));
+        QVERIFY(ms);
+        QCOMPARE(*ms, QDateTime(QDate(1986, 5, 3), QTime(18, 30), Qt::UTC).toMSecsSinceEpoch());
+        const auto at = IsoTime::parse(QStringLiteral("1986-05-04T02:30:00"));
+        QVERIFY(at && at->isValid());
+        // Either side of the gap reads as usual.
+        QCOMPARE(*IsoTime::toEpochMs(QStringLiteral("1986-05-04T01:59:59")),
+                 QDateTime(QDate(1986, 5, 3), QTime(17, 59, 59), Qt::UTC).toMSecsSinceEpoch());
+        QCOMPARE(*IsoTime::toEpochMs(QStringLiteral("1986-05-04T03:00:00")),
+                 QDateTime(QDate(1986, 5, 3), QTime(18, 0), Qt::UTC).toMSecsSinceEpoch());
     }
 };
 

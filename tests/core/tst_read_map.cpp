@@ -1,7 +1,9 @@
+#include "core/json_util.h"
 #include "core/read_key.h"
 #include "core/read_map.h"
 
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using lumavo::ReadKey;
 using lumavo::ReadMap;
@@ -140,11 +142,80 @@ private slots:
             << R"({"stage_01.1.2":2})";
         QTest::newRow("non-ASCII kept as is")
             << QString::fromUtf8(R"({"stage_01.驻足":5})") << QString::fromUtf8(R"({"stage_01.驻足":5})");
+        // A number beyond a double's range costs only its own member.
+        QTest::newRow("1e400 dropped alone") << R"({"a.1":1e400,"stage_01.1.2":2})"
+                                             << R"({"stage_01.1.2":2})";
+        QTest::newRow("overflows of every form dropped")
+            << R"({"stage_01.1.1":-1e400,"stage_01.1.2":1,"stage_01.1.3":1E+400,"stage_01.1.4":1.8e308})"
+            << R"({"stage_01.1.2":1})";
+        QTest::newRow("long integer dropped")
+            << R"({"stage_01.1.1":)" + QString(400, u'9') + R"(,"stage_01.1.2":1})"
+            << R"({"stage_01.1.2":1})";
+        QTest::newRow("overflow inside a nested member") << R"({"stage_01.1.2":1,"x":[1e400,{"y":2e999}]})"
+                                                         << R"({"stage_01.1.2":1})";
+        QTest::newRow("underflow reads as zero") << R"({"stage_01.1.2":1e-400})"
+                                                 << R"({"stage_01.1.2":0})";
+        QTest::newRow("1e400 in keys and strings is text")
+            << "{\"stage_01.1e400\":3,\"stage_01.1.2\":\"1e400\",\"a\\\"1e400.1\":1e400,\"stage_01.1.3\":4}"
+            << R"({"stage_01.1e400":3,"stage_01.1.3":4})";
+        QTest::newRow("malformed number still costs all") << R"({"stage_01.1.2":1,"a.1":1e400x})"
+                                                          << "{}";
+        QTest::newRow("member twice: first place, last value")
+            << R"({"stage_01.1.2":7,"stage_01.1.3":1,"stage_01.1.2":5})"
+            << R"({"stage_01.1.2":5,"stage_01.1.3":1})";
+        QTest::newRow("member twice, last not a number")
+            << R"({"stage_01.1.2":7,"stage_01.1.3":1,"stage_01.1.2":"x"})"
+            << R"({"stage_01.1.3":1})";
+        QTest::newRow("leading U+FEFF in a key kept")
+            << QString::fromUtf8(R"({"\uFEFFabc.1":5})") << QStringLiteral("{\"\uFEFFabc.1\":5}");
+        QTest::newRow("NUL then garbage") << QStringLiteral("{\"stage_01.1.2\":5}") + QChar(0) + "garbage"
+                                          << "{}";
+        QTest::newRow("scalar") << "5"
+                                << "{}";
     }
     void decode() {
         QFETCH(QString, stored);
         QFETCH(QString, readBack);
         QCOMPARE(ReadMap::decode(stored).encode(), readBack);
+    }
+
+    // Text the map writes reads back to the same map and the same bytes, in the stored order.
+    void roundTrip_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("order") << R"({"stage_24.24.2":3,"stage_01.1.2":1,"stage_03.zhu":-2})";
+        QTest::newRow("escapes")
+            << "{\"stage_01.a\\\"b\\\\c\":1,\"stage_01.\\u0001\\t\\n\":2,\"stage_01.\\u001f\":3}";
+        QTest::newRow("non-ASCII and emoji") << QString::fromUtf8(R"({"stage_01.驻足":5,"stage_02.🙏":6})");
+        QTest::newRow("leading U+FEFF") << QStringLiteral("{\"\uFEFFabc.1\":5}");
+        QTest::newRow("int64 ends")
+            << R"({"stage_01.1.2":9223372036854775807,"stage_01.1.3":-9223372036854775808})";
+        QTest::newRow("empty") << "{}";
+    }
+    void roundTrip() {
+        QFETCH(QString, stored);
+        const ReadMap map = ReadMap::decode(stored);
+        QCOMPARE(map.encode().toUtf8(), stored.toUtf8());
+        QCOMPARE(ReadMap::decode(map.encode()), map);
+    }
+
+    // The text written directly is byte for byte what a JSON object of the same members dumps.
+    void encodeMatchesObjectDump() {
+        ReadMap map;
+        lumavo::Json obj = lumavo::Json::object();
+        for (int i = 0; i < 3000; ++i) {
+            // Scrambled order, odd characters, and negative and large times.
+            const int n = (i * 7919) % 3000;
+            const QString tail = n % 5 == 0   ? QString(QChar(0xFEFF))
+                                 : n % 5 == 1 ? QStringLiteral("\"\\/")
+                                 : n % 5 == 2 ? QStringLiteral("驻足")
+                                              : QString(QChar(n % 32));
+            const QString key = QStringLiteral("stage_%1.%2.%3").arg(n % 24 + 1).arg(n).arg(tail);
+            const qint64 ms = (n % 2 ? -1 : 1) * qint64(n) * 1'000'000'007LL;
+            map.keepEarliest(key, ms);
+            obj[lumavo::toStd(key)] = ms;
+        }
+        QCOMPARE(map.encode().toUtf8(), lumavo::dumpCompact(obj));
+        QCOMPARE(ReadMap::decode(map.encode()), map.normalized());
     }
 
     void keepEarliest() {

@@ -2,6 +2,7 @@
 #include "core/record_keys.h"
 #include "core/record_version.h"
 #include "core/version_array.h"
+#include "core/version_time.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -99,6 +100,38 @@ private slots:
         for (const auto& r : v)
             ids << r.id;
         QCOMPARE(ids, (QStringList{"2", "3", "1", "4", "5"}));
+    }
+
+    // How a version's time is listed: a zone-less time from its own fields, never shifted (a time the clock
+    // skipped in a daylight-saving gap still shows); a zoned one in local time (Asia/Shanghai here).
+    void shownTime_data() {
+        QTest::addColumn<QString>("createdAt");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("as the stores write it") << "2026-03-01T08:05:09.123456"
+                                                << "2026-03-01 08:05";
+        QTest::newRow("in a daylight-saving gap") << "1986-05-04T02:30:00.000"
+                                                  << "1986-05-04 02:30";
+        QTest::newRow("space for T") << "2026-03-01 23:59:59"
+                                     << "2026-03-01 23:59";
+        QTest::newRow("date alone") << "2026-03-01"
+                                    << "2026-03-01 00:00";
+        QTest::newRow("utc shown local") << "2026-03-01T16:30:00z"
+                                         << "2026-03-02 00:30";
+        QTest::newRow("offset shown local") << "2026-03-01T08:05:00-05:00"
+                                            << "2026-03-01 21:05";
+        QTest::newRow("year as a plain number") << "0999-01-02T00:00:00.000"
+                                                << "999-01-02 00:00";
+        QTest::newRow("not a time") << "某天"
+                                    << "某天";
+        QTest::newRow("hour only") << "2026-03-01T08"
+                                   << "2026-03-01T08";
+        QTest::newRow("zone after a date alone") << "2026-03-01Z"
+                                                 << "2026-03-01Z";
+    }
+    void shownTime() {
+        QFETCH(QString, createdAt);
+        QFETCH(QString, shown);
+        QCOMPARE(VersionTime::shown(createdAt), shown);
     }
 
     void stamp_data() {
