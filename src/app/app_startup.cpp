@@ -2,14 +2,19 @@
 
 #include "core/async.h"
 #include "platform/platform.h"
+#include "platform/read_only_preferences_store.h"
 #include "platform/secure_store.h"
+#include "platform/sqlite_preferences_store.h"
 #include "services/access_service.h"
 #include "services/feedback_service.h"
 #include "services/reader_settings.h"
 #include "services/stats_service.h"
 #include "services/usage_tracker.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
+#include <optional>
 
 namespace lumavo {
 
@@ -31,6 +36,43 @@ QCoro::Task<int> flushIgnoringFailure() {
     }
 }
 } // namespace
+
+QCoro::Task<std::unique_ptr<PreferencesStore>> AppStartup::openPreferences(QString path,
+                                                                           DataFileQuestion ask) {
+    for (;;) {
+        std::optional<StoreOpenError> problem;
+        try {
+            co_return std::unique_ptr<PreferencesStore>(std::make_unique<SqlitePreferencesStore>(path));
+        } catch (const StoreOpenError& e) {
+            problem = e;
+        }
+        // Until the user has chosen a way that works: a failed move or a fresh file that cannot be made
+        // asks again with its own reason.
+        while (problem) {
+            qDebug().noquote() << "start-up: data file unusable:" << problem->what();
+            const DataFileChoice choice = co_await ask(*problem);
+            problem.reset();
+            switch (choice) {
+            case DataFileChoice::Quit:
+                co_return std::unique_ptr<PreferencesStore>();
+            case DataFileChoice::ReadOnly:
+                co_return std::unique_ptr<PreferencesStore>(
+                    std::make_unique<ReadOnlyPreferencesStore>(SqlitePreferencesStore::salvage(path)));
+            case DataFileChoice::FreshFile:
+                if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+                    break;
+                try {
+                    const QString aside =
+                        SqlitePreferencesStore::moveAside(path, QDateTime::currentDateTime());
+                    qDebug().noquote() << "start-up: old data file kept as" << aside;
+                } catch (const StoreOpenError& e) {
+                    problem = e;
+                }
+                break;
+            }
+        }
+    }
+}
 
 QCoro::Task<bool> AppStartup::readDarkMode() {
     try {

@@ -1,21 +1,51 @@
 #include "app/app_startup.h"
+#include "app/data_file_dialog.h"
 #include "app/lumavo_app.h"
 #include "app/real_platform.h"
+#include "platform/single_instance.h"
+#include "platform/sqlite_preferences_store.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <memory>
 
 using namespace lumavo;
 
 namespace {
-QCoro::Task<void> start(std::unique_ptr<LumavoApp>& root) {
+// What a run holds, torn down in reverse: the window before the platform it reads from.
+struct Session {
+    QString dataDir;
+    std::unique_ptr<RealPlatform> platform;
+    std::unique_ptr<LumavoApp> root;
+};
+
+QCoro::Task<void> start(Session& session) {
+    auto prefs = co_await AppStartup::openPreferences(
+        QDir(session.dataDir).filePath(QStringLiteral("preferences.sqlite")), &DataFileDialog::ask);
+    if (!prefs) {
+        QCoreApplication::quit(); // the user chose to quit at the data-file question
+        co_return;
+    }
+    session.platform = std::make_unique<RealPlatform>(session.dataDir, std::move(prefs));
     const bool isDark = co_await AppStartup::run();
-    root = std::make_unique<LumavoApp>(isDark);
+    session.root = std::make_unique<LumavoApp>(isDark);
     // Below this the stage cards and the reader's tables no longer hold their lines.
-    root->setMinimumSize(360, 560);
-    root->resize(480, 860);
-    root->show();
+    session.root->setMinimumSize(360, 560);
+    session.root->resize(480, 860);
+    session.root->show();
+}
+
+// A second start asked for this copy: bring forward whatever it shows (the window, or the start-up question).
+void bringToFront() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+            continue;
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->raise();
+        w->activateWindow();
+    }
 }
 } // namespace
 
@@ -23,15 +53,19 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumavo"));
     QApplication::setOrganizationName(QStringLiteral("Lumavo"));
-    Fonts::install();
 
-    std::unique_ptr<LumavoApp> root;
-    int rc = 0;
-    {
-        RealPlatform platform;
-        auto startup = start(root);
-        rc = app.exec();
-        root.reset();
-    }
+    Session session;
+    session.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Two copies would overwrite each other's changes in the one data file.
+    SingleInstance instance(session.dataDir);
+    if (!instance.claim())
+        return 0;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app, &bringToFront);
+
+    Fonts::install();
+    auto startup = start(session);
+    const int rc = app.exec();
+    session.root.reset();
+    session.platform.reset();
     return rc;
 }

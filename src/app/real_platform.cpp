@@ -2,7 +2,6 @@
 
 #include "platform/platform.h"
 #include "platform/sqlite_preferences_store.h"
-#include "platform/volatile_preferences_store.h"
 
 #include <QDebug>
 #include <QDir>
@@ -10,24 +9,14 @@
 
 namespace lumavo {
 
-namespace {
-std::unique_ptr<PreferencesStore> openPreferences(const QString& path) {
-    try {
-        return std::make_unique<SqlitePreferencesStore>(path);
-    } catch (const StoreError& e) {
-        // The app stays usable; this session's changes are then not kept.
-        qDebug().noquote() << "preferences unavailable, running without saving:" << e.what();
-        return std::make_unique<VolatilePreferencesStore>();
-    }
-}
-} // namespace
-
-RealPlatform::RealPlatform(const QString& dataDir) : m_http(&m_network, m_clock) {
+RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesStore> prefs)
+    : m_http(&m_network, m_clock), m_prefs(std::move(prefs)) {
     const QDir dir(dataDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                      : dataDir);
     m_secure = std::make_unique<KeychainSecureStore>(QStringLiteral("Lumavo"),
                                                      dir.filePath(QStringLiteral("secrets.json")));
-    m_prefs = openPreferences(dir.filePath(QStringLiteral("preferences.sqlite")));
+    if (!m_prefs) // throws StoreOpenError when the file cannot be used
+        m_prefs = std::make_unique<SqlitePreferencesStore>(dir.filePath(QStringLiteral("preferences.sqlite")));
 
     PlatformParts parts;
     parts.prefs = m_prefs.get();

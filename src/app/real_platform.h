@@ -17,8 +17,9 @@ namespace lumavo {
 // The real platform parts of a run, installed as the process's platform while this object lives.
 class RealPlatform {
 public:
-    // `dataDir` holds the preferences file and the keyring fallback; empty = the app-data folder.
-    explicit RealPlatform(const QString& dataDir = {});
+    // `dataDir` holds the preferences file and the keyring fallback; empty = the app-data folder. `prefs`
+    // is the preferences store main opened (and asked about); without one the folder's file is opened.
+    explicit RealPlatform(const QString& dataDir = {}, std::unique_ptr<PreferencesStore> prefs = {});
     ~RealPlatform();
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;

@@ -1,12 +1,16 @@
 #include "platform/sqlite_preferences_store.h"
 
+#include "core/json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
+#include <utility>
 
 namespace lumavo {
 
@@ -48,63 +52,308 @@ QStringList decodeList(const QString& text) {
     }
     return out;
 }
+
+// The longest a write waits for another program's lock before it fails to the caller.
+constexpr int kBusyTimeoutMs = 200;
+
+// SQLite's primary result codes that tell the problems apart.
+constexpr int kSqlitePerm = 3, kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8, kSqliteIoErr = 10,
+              kSqliteCorrupt = 11, kSqliteCantOpen = 14, kSqliteNotADb = 26;
+
+StoreOpenError::Problem problemOf(const QSqlError& error) {
+    using P = StoreOpenError::Problem;
+    bool ok = false;
+    const int code =
+        error.nativeErrorCode().toInt(&ok) & 0xFF; // extended codes carry the primary in the low byte
+    if (!ok)
+        return P::Damaged;
+    switch (code) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return P::Busy;
+    case kSqliteReadOnly:
+        return P::NotWritable;
+    case kSqlitePerm:
+    case kSqliteIoErr:
+    case kSqliteCantOpen:
+        return P::Unreadable;
+    case kSqliteCorrupt:
+    case kSqliteNotADb:
+    default:
+        return P::Damaged;
+    }
+}
+
+[[noreturn]] void fail(const QString& path, const QSqlError& error) {
+    throw StoreOpenError(problemOf(error), path, error.text());
+}
+
+bool hasJournal(const QString& path) {
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            return true;
+    }
+    return false;
+}
+
+// One named connection, closed and removed when this goes.
+class Connection {
+public:
+    Connection(const QString& path, bool readOnly)
+        : m_name(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+        if (readOnly && !hasJournal(path)) {
+            // With no journal beside it everything is in the file itself. Read as immutable, SQLite makes
+            // no "-wal" and "-shm" beside it, which would otherwise stay behind with the file's own mode.
+            db.setDatabaseName(
+                QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                QStringLiteral("?immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        } else {
+            db.setDatabaseName(path);
+            if (readOnly)
+                options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        }
+        db.setConnectOptions(options);
+        m_ok = db.open();
+        m_openError = db.lastError();
+    }
+    ~Connection() {
+        if (m_name.isEmpty())
+            return;
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool isOpen() const { return m_ok; }
+    const QSqlError& openError() const { return m_openError; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    // Hands the connection over to an owner that removes it itself.
+    QString release() { return std::exchange(m_name, QString()); }
+
+private:
+    QString m_name;
+    bool m_ok = false;
+    QSqlError m_openError;
+};
+
+PrefValue decodeValue(int tag, const QString& v, bool* known) {
+    *known = true;
+    switch (tag) {
+    case TagString:
+        return v;
+    case TagInt:
+        return v.toLongLong();
+    case TagReal:
+        return v.toDouble();
+    case TagBool:
+        return v == QLatin1String("1");
+    case TagList:
+        return decodeList(v);
+    default:
+        *known = false; // a tag from a newer build: skip rather than guess
+        return QString();
+    }
+}
+
+// Reads every row; false when the read stopped at an error (the rows so far are in `out`).
+bool readRows(const QSqlDatabase& db, QHash<QString, PrefValue>& out, QSqlError* error) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT key, type, value FROM prefs"))) {
+        *error = q.lastError();
+        return false;
+    }
+    while (q.next()) {
+        bool known = false;
+        PrefValue value = decodeValue(q.value(1).toInt(), q.value(2).toString(), &known);
+        if (known)
+            out.insert(q.value(0).toString(), std::move(value));
+    }
+    // next() is false both at the end and at an error: a damaged page ends the rows early.
+    if (q.lastError().isValid()) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
+// The checks a file passes before anything in it changes, on a read-only connection. Gives its rows.
+QHash<QString, PrefValue> inspect(const QString& path) {
+    using P = StoreOpenError::Problem;
+    Connection c(path, true);
+    if (!c.isOpen())
+        fail(path, c.openError());
+    const QSqlDatabase db = c.db();
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // quick_check reads every page once (a few milliseconds for 5,000 keys); integrity_check also
+    // compares each index with its table and costs about three times as much.
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        fail(path, q.lastError());
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            fail(path, q.lastError());
+        throw StoreOpenError(P::Damaged, path, QStringLiteral("integrity check gave no answer"));
+    }
+    if (const QString verdict = q.value(0).toString(); verdict != QLatin1String("ok"))
+        throw StoreOpenError(P::Damaged, path, verdict);
+    q.finish();
+
+    // Ours: an empty database (a new file), or one with our table and its three columns.
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+        fail(path, q.lastError());
+    const bool empty = q.value(0).toLongLong() == 0;
+    q.finish();
+    if (empty)
+        return {};
+    if (!q.exec(QStringLiteral("SELECT name FROM pragma_table_info('prefs')")))
+        fail(path, q.lastError());
+    QStringList columns;
+    while (q.next())
+        columns << q.value(0).toString();
+    if (q.lastError().isValid())
+        fail(path, q.lastError());
+    q.finish();
+    for (const char* wanted : {"key", "type", "value"}) {
+        if (!columns.contains(QLatin1String(wanted)))
+            throw StoreOpenError(P::Foreign, path,
+                                 columns.isEmpty()
+                                     ? QStringLiteral("no prefs table")
+                                     : QStringLiteral("prefs table without column ") + QLatin1String(wanted));
+    }
+
+    QHash<QString, PrefValue> entries;
+    QSqlError error;
+    if (!readRows(db, entries, &error)) {
+        // An error while loading is a damaged file whatever code it came with, unless it is a lock.
+        const P problem = problemOf(error) == P::Busy ? P::Busy : P::Damaged;
+        throw StoreOpenError(problem, path, error.text());
+    }
+    return entries;
+}
+
+// A new file, private from its first byte.
+void createFile(const QString& path) {
+    using P = StoreOpenError::Problem;
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        throw StoreOpenError(P::CannotCreate, path, QStringLiteral("cannot create folder ") + dir);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw StoreOpenError(P::CannotCreate, path, f.errorString());
+}
 } // namespace
+
+StoreOpenError::StoreOpenError(Problem problem, QString path, QString detail)
+    : StoreError(path + QStringLiteral(": ") + detail), m_problem(problem), m_path(std::move(path)),
+      m_detail(std::move(detail)) {}
 
 QString SqlitePreferencesStore::defaultPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("preferences.sqlite"));
 }
 
-SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath)
-    : m_connection(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    if (!QFile::exists(filePath)) {
-        QFile f(filePath);
-        if (!f.open(QIODevice::WriteOnly))
-            throw StoreError(QStringLiteral("cannot create ") + filePath);
+SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) {
+    using P = StoreOpenError::Problem;
+    const QFileInfo info(filePath);
+    if (!info.exists() && !info.isSymLink()) {
+        createFile(filePath);
+    } else {
+        if (!info.isFile())
+            throw StoreOpenError(P::Unreadable, filePath, QStringLiteral("not a regular file"));
+        if (!info.isReadable())
+            throw StoreOpenError(P::Unreadable, filePath, QStringLiteral("no permission to read"));
+        // The owner's write bit, not access(): a file made read-only stays so even for root.
+        if (!(info.permissions() & QFileDevice::WriteOwner) || !info.isWritable())
+            throw StoreOpenError(P::NotWritable, filePath, QStringLiteral("the file is read-only"));
     }
-    QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(filePath);
-    if (!db.open())
-        throw StoreError(db.lastError().text());
-    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
-                        "type INTEGER NOT NULL, value TEXT NOT NULL)"));
+    QHash<QString, PrefValue> entries = inspect(filePath);
 
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT key, type, value FROM prefs")))
-        throw StoreError(q.lastError().text());
-    QHash<QString, PrefValue> entries;
-    while (q.next()) {
-        const QString key = q.value(0).toString();
-        const QString v = q.value(2).toString();
-        switch (q.value(1).toInt()) {
-        case TagString:
-            entries.insert(key, v);
-            break;
-        case TagInt:
-            entries.insert(key, v.toLongLong());
-            break;
-        case TagReal:
-            entries.insert(key, v.toDouble());
-            break;
-        case TagBool:
-            entries.insert(key, v == QLatin1String("1"));
-            break;
-        case TagList:
-            entries.insert(key, decodeList(v));
-            break;
-        default:
-            break; // a tag from a newer build: skip rather than guess
-        }
+    // Accepted: from here on the file may change.
+    Connection c(filePath, false);
+    if (!c.isOpen())
+        fail(filePath, c.openError());
+    QSqlDatabase db = c.db();
+    for (const QString& sql :
+         {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
+                         "type INTEGER NOT NULL, value TEXT NOT NULL)")}) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            fail(filePath, q.lastError());
     }
+    // An older build's file may be readable by others; take their bits away, add none.
+    const auto perms = QFile::permissions(filePath);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (perms & others)
+        QFile::setPermissions(filePath, perms & ~others);
+
+    m_connection = c.release();
     load(std::move(entries));
 }
 
+QHash<QString, PrefValue> SqlitePreferencesStore::salvage(const QString& filePath) {
+    QHash<QString, PrefValue> entries;
+    if (!QFileInfo(filePath).isFile())
+        return entries;
+    Connection c(filePath, true);
+    if (!c.isOpen())
+        return entries;
+    QSqlError ignored;
+    readRows(c.db(), entries, &ignored);
+    return entries;
+}
+
+QString SqlitePreferencesStore::moveAside(const QString& filePath, const QDateTime& when) {
+    const QFileInfo info(filePath);
+    const QDir dir = info.absoluteDir();
+    const QString stem = info.completeBaseName() + QStringLiteral("-set-aside-") +
+                         when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString ext = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    // The main file last: a companion that cannot move leaves the file where it was.
+    const QStringList parts{QStringLiteral("-wal"), QStringLiteral("-journal"), QStringLiteral("-shm"),
+                            QString()};
+    auto taken = [&](const QString& name) {
+        for (const QString& c : parts) {
+            if (QFileInfo::exists(name + c) || QFileInfo(name + c).isSymLink())
+                return true;
+        }
+        return false;
+    };
+    QString target = dir.filePath(stem + ext);
+    for (int n = 2; taken(target); ++n)
+        target = dir.filePath(stem + QStringLiteral("-%1").arg(n) + ext);
+
+    // The journal companions go with the file: a stale "-wal" beside a new file would be replayed into it.
+    QList<std::pair<QString, QString>> moved;
+    for (const QString& companion : parts) {
+        const QString from = filePath + companion;
+        const QString to = target + companion;
+        if (!companion.isEmpty() && !QFileInfo::exists(from))
+            continue;
+        QFile f(from);
+        if (!f.rename(to)) {
+            for (auto it = moved.crbegin(); it != moved.crend(); ++it)
+                QFile::rename(it->second, it->first);
+            throw StoreOpenError(StoreOpenError::Problem::CannotCreate, filePath,
+                                 QStringLiteral("cannot move to ") + to + QStringLiteral(": ") +
+                                     f.errorString());
+        }
+        moved.append({from, to});
+    }
+    return target;
+}
+
 SqlitePreferencesStore::~SqlitePreferencesStore() {
+    if (m_connection.isEmpty())
+        return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();

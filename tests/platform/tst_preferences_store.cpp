@@ -1,6 +1,9 @@
+#include "platform/read_only_preferences_store.h"
 #include "platform/sqlite_preferences_store.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -20,7 +23,76 @@ private slots:
     void fileIsPrivate();
     void sqlMetacharactersInKeysAndValues();
     void killedRightAfterSetLosesNothing();
+    void damagedMiddlePageIsRefusedUntouched();
+    void readOnlyFileStaysReadOnly();
+    void refusedFileIsLeftByteForByte_data();
+    void refusedFileIsLeftByteForByte();
+    void existingFileOfOursIsAcceptedAndMadePrivate_data();
+    void existingFileOfOursIsAcceptedAndMadePrivate();
+    void lockedFileFailsWritesAndKeepsMemory();
+    void moveAsideTakesTheJournalAlong();
+    void readOnlyStoreRefusesEveryWrite();
 };
+
+namespace {
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes, qint64 at = 0) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(at));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// The file's mode bits (the "User" flags say what this process may do, which differs for root).
+QFileDevice::Permissions modeOf(const QString& path) {
+    return QFile::permissions(path) &
+           ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+QString keyOf(int i) {
+    return QStringLiteral("reflection_%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+QString valueOf(int i) {
+    return QStringLiteral("第 %1 条：").arg(i) + QString(40, QChar(0x884C));
+}
+
+void writeKeys(const QString& path, int count) {
+    SqlitePreferencesStore s(path);
+    for (int i = 0; i < count; ++i)
+        s.setString(keyOf(i), valueOf(i));
+}
+
+StoreOpenError::Problem openProblem(const QString& path) {
+    try {
+        SqlitePreferencesStore s(path);
+    } catch (const StoreOpenError& e) {
+        if (e.path() != path)
+            qWarning("the error names another path");
+        return e.problem();
+    }
+    qWarning("the file was accepted");
+    return StoreOpenError::Problem(-1);
+}
+
+// A database made by some other program, in the default rollback-journal mode.
+void makeForeignDatabase(const QString& path, const QStringList& statements) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString& sql : statements)
+            QVERIFY2(QSqlQuery(db).exec(sql), qPrintable(sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+}
+} // namespace
 
 void TestPreferencesStore::typedValuesSurviveReopen_data() {
     QTest::addColumn<PrefValue>("value");
@@ -146,6 +218,184 @@ void TestPreferencesStore::killedRightAfterSetLosesNothing() {
     QCOMPARE(*s.getString("last"), QStringLiteral("value 199"));
     QCOMPARE(*s.getInt("count"), qint64(199));
     QVERIFY(!s.contains("removed"));
+}
+
+// A page in the middle of the file overwritten: the file is refused as it is, and what can still be read
+// is only ever read.
+void TestPreferencesStore::damagedMiddlePageIsRefusedUntouched() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    constexpr int kKeys = 400;
+    writeKeys(path, kKeys);
+    const QByteArray good = bytesOf(path);
+    const int pageSize = (uchar(good[16]) << 8) | uchar(good[17]);
+    const int pages = int(good.size() / pageSize);
+    QVERIFY(pages > 8);
+    writeBytes(path, QByteArray(pageSize, char(0xA5)), qint64(pages / 2) * pageSize);
+    const QByteArray damaged = bytesOf(path);
+
+    QCOMPARE(openProblem(path), StoreOpenError::Problem::Damaged);
+    QCOMPARE(bytesOf(path), damaged);
+    QVERIFY(!QFile::exists(path + "-wal"));
+
+    const auto salvaged = SqlitePreferencesStore::salvage(path);
+    QVERIFY(salvaged.size() <= kKeys);
+    for (auto it = salvaged.cbegin(); it != salvaged.cend(); ++it) {
+        bool ok = false;
+        const int i = it.key().mid(QStringLiteral("reflection_").size()).toInt(&ok);
+        QVERIFY(ok);
+        QVERIFY(*it == PrefValue(valueOf(i)));
+    }
+    QCOMPARE(bytesOf(path), damaged);
+}
+
+// A file its owner made read-only is not made writable: refused, and readable only.
+void TestPreferencesStore::readOnlyFileStaysReadOnly() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    writeKeys(path, 5);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    const QByteArray before = bytesOf(path);
+
+    QCOMPARE(openProblem(path), StoreOpenError::Problem::NotWritable);
+    QCOMPARE(modeOf(path), QFileDevice::ReadOwner);
+    const auto salvaged = SqlitePreferencesStore::salvage(path);
+    QCOMPARE(salvaged.size(), 5);
+    QVERIFY(salvaged.value(keyOf(3)) == PrefValue(valueOf(3)));
+    QCOMPARE(modeOf(path), QFileDevice::ReadOwner);
+    QCOMPARE(bytesOf(path), before);
+    // Nothing beside it either: a "-wal" or "-shm" left with mode 0400 would stop the next writer.
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!QFile::exists(path + "-shm"));
+}
+
+void TestPreferencesStore::refusedFileIsLeftByteForByte_data() {
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QByteArray>("plainBytes");
+    QTest::addColumn<int>("problem");
+    QTest::newRow("another program's tables")
+        << QStringList{"CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)",
+                       "INSERT INTO notes (body) VALUES ('theirs')"}
+        << QByteArray() << int(StoreOpenError::Problem::Foreign);
+    QTest::newRow("a prefs table of another shape")
+        << QStringList{"CREATE TABLE prefs (name TEXT, data BLOB)", "INSERT INTO prefs VALUES ('a', x'00')"}
+        << QByteArray() << int(StoreOpenError::Problem::Foreign);
+    QTest::newRow("only a view") << QStringList{"CREATE VIEW v AS SELECT 1"} << QByteArray()
+                                 << int(StoreOpenError::Problem::Foreign);
+    QTest::newRow("not a database") << QStringList{} << QByteArray("this is not sqlite\n").repeated(300)
+                                    << int(StoreOpenError::Problem::Damaged);
+    QByteArray torn = QByteArray("SQLite format 3") + '\0';
+    torn += QByteArray(84, '\x01');
+    QTest::newRow("a torn header") << QStringList{} << torn << int(StoreOpenError::Problem::Damaged);
+}
+
+// Another program's database is not given a table, nor switched to WAL; a file that is no database is not
+// overwritten.
+void TestPreferencesStore::refusedFileIsLeftByteForByte() {
+    QFETCH(QStringList, statements);
+    QFETCH(QByteArray, plainBytes);
+    QFETCH(int, problem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    if (plainBytes.isEmpty())
+        makeForeignDatabase(path, statements);
+    else
+        writeBytes(path, plainBytes);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray before = bytesOf(path);
+    const auto perms = modeOf(path);
+
+    QCOMPARE(int(openProblem(path)), problem);
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(modeOf(path), perms);
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!QFile::exists(path + "-journal"));
+}
+
+void TestPreferencesStore::existingFileOfOursIsAcceptedAndMadePrivate_data() {
+    QTest::addColumn<int>("keys");
+    QTest::newRow("an empty file") << 0;
+    QTest::newRow("our file, readable by others") << 3;
+}
+
+void TestPreferencesStore::existingFileOfOursIsAcceptedAndMadePrivate() {
+    QFETCH(int, keys);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    if (keys > 0)
+        writeKeys(path, keys);
+    else
+        writeBytes(path, {});
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    SqlitePreferencesStore s(path);
+    QCOMPARE(s.keys().size(), keys);
+    s.setString("new", "1");
+    QCOMPARE(modeOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Another connection holds the write lock for as long as the writes are tried: each fails to its caller
+// after SQLite's short wait, and memory keeps the value the file has.
+void TestPreferencesStore::lockedFileFailsWritesAndKeepsMemory() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    SqlitePreferencesStore s(path);
+    s.setString("a", "1");
+    s.setString("b", "2");
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(path);
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.setString("a", "changed"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.remove("b"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, s.clear());
+        QCOMPARE(*s.getString("a"), QStringLiteral("1"));
+        QCOMPARE(*s.getString("b"), QStringLiteral("2"));
+
+        QVERIFY(QSqlQuery(holder).exec("ROLLBACK"));
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    s.setString("a", "changed");
+    QCOMPARE(*s.getString("a"), QStringLiteral("changed"));
+}
+
+void TestPreferencesStore::moveAsideTakesTheJournalAlong() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite");
+    const QDateTime when(QDate(2025, 1, 31), QTime(14, 30, 5));
+    writeBytes(path, "main");
+    writeBytes(path + "-wal", "wal");
+    writeBytes(path + "-shm", "shm");
+
+    const QString aside = SqlitePreferencesStore::moveAside(path, when);
+    QCOMPARE(aside, dir.filePath("preferences-set-aside-20250131-143005.sqlite"));
+    QCOMPARE(bytesOf(aside), QByteArray("main"));
+    QCOMPARE(bytesOf(aside + "-wal"), QByteArray("wal"));
+    QCOMPARE(bytesOf(aside + "-shm"), QByteArray("shm"));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!QFile::exists(path + "-shm"));
+
+    writeBytes(path, "second");
+    const QString second = SqlitePreferencesStore::moveAside(path, when);
+    QCOMPARE(second, dir.filePath("preferences-set-aside-20250131-143005-2.sqlite"));
+    QCOMPARE(bytesOf(second), QByteArray("second"));
+    QCOMPARE(bytesOf(aside), QByteArray("main"));
+    QVERIFY(!QFile::exists(second + "-wal"));
+}
+
+void TestPreferencesStore::readOnlyStoreRefusesEveryWrite() {
+    ReadOnlyPreferencesStore s({{QStringLiteral("a"), PrefValue(qint64(1))}});
+    QVERIFY_THROWS_EXCEPTION(StoreError, s.setInt("a", 2));
+    QVERIFY_THROWS_EXCEPTION(StoreError, s.setString("new", "x"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, s.remove("a"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, s.clear());
+    QCOMPARE(*s.getInt("a"), qint64(1));
+    QCOMPARE(s.keys(), QStringList{"a"});
 }
 
 static int childMain(const QString& path) {
