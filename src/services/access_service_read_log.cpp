@@ -135,7 +135,9 @@ QCoro::Task<bool> AccessService::pullReadHistory() {
             if (stage.isEmpty() || section.isEmpty())
                 continue;
             const auto readAt = jsonString(item, "read_at");
-            const auto ms = readAt ? IsoTime::toEpochMs(*readAt) : std::nullopt;
+            // A date-time in the form the service writes: a date alone or a blank for the "T" is skipped.
+            const bool dateTime = readAt && readAt->size() > 10 && readAt->at(10) == u'T';
+            const auto ms = dateTime ? IsoTime::toEpochMs(*readAt) : std::nullopt;
             if (!ms)
                 continue;
             map.keepEarliest(_readKey(stage, section), *ms);

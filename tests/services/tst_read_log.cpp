@@ -211,6 +211,8 @@ private slots:
                           R"({"stage":"1","section":"1.3"},)"
                           R"({"stage":"1","section":"1.4","read_at":1772355600000},)"
                           R"({"stage":"1","section":"1.5","read_at":"2026-03-01 09:00:00"},)"
+                          R"({"stage":"1","section":"1.8","read_at":"2026-03-01"},)"
+                          R"({"stage":"1","section":"1.9","read_at":"2026-03-01t09:00:00Z"},)"
                           R"("stage_01.1.6",null,)"
                           R"({"stage":"1","section":"1.7","read_at":"2026-03-01T09:00:00+08:00"}])")
             << R"({"stage_05.5.2":1,"stage_01.1.7":)" + QString::number(k0900Utc - 8 * 3600 * 1000) + "}";
