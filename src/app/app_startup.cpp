@@ -6,6 +6,7 @@
 #include "platform/secure_store.h"
 #include "platform/sqlite_preferences_store.h"
 #include "services/access_service.h"
+#include "services/dark_mode_flag.h"
 #include "services/feedback_service.h"
 #include "services/reader_settings.h"
 #include "services/stats_service.h"
@@ -76,8 +77,7 @@ QCoro::Task<std::unique_ptr<PreferencesStore>> AppStartup::openPreferences(QStri
 
 QCoro::Task<bool> AppStartup::readDarkMode() {
     try {
-        const auto stored = co_await Platform::secure().read(QStringLiteral("dark_mode"));
-        co_return stored&&* stored == QLatin1String("true");
+        co_return co_await DarkModeFlag::read();
     } catch (const std::exception& e) {
         qDebug().noquote() << "start-up: dark-mode flag unreadable, starting light:" << e.what();
         co_return false;

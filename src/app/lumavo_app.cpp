@@ -2,7 +2,7 @@
 
 #include "app/splash_gate.h"
 #include "platform/platform.h"
-#include "platform/secure_store.h"
+#include "services/dark_mode_flag.h"
 #include "ui/app_dark_mode.h"
 #include "ui/navigation_stack.h"
 #include "ui/theme_controller.h"
@@ -43,8 +43,7 @@ LumavoApp* LumavoApp::of(QWidget* w) {
 
 QCoro::Task<void> LumavoApp::toggleDarkMode(bool dark) {
     std::weak_ptr<int> alive = m_alive;
-    co_await Platform::secure().write(QStringLiteral("dark_mode"),
-                                      dark ? QStringLiteral("true") : QStringLiteral("false"));
+    co_await DarkModeFlag::write(dark);
     if (alive.expired())
         co_return;
     m_isDarkMode = dark;

@@ -1,9 +1,12 @@
 #include "screens/home_page_new.h"
 
 #include "core/async.h"
-#include "core/ecma_regex.h"
+#include "core/course_index.h"
+#include "core/home_banner.h"
+#include "core/stage_entry_text.h"
+#include "core/stage_grid_shape.h"
+#include "core/stage_palette.h"
 #include "core/stage_sections.h"
-#include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "screens/page_parts.h"
@@ -28,60 +31,20 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace lumavo {
 
 namespace {
 
 constexpr QRgb kLightBackground = 0xFFFDF8F3;
+constexpr auto kAppFont = PageParts::LabelFont::App;
 // Every card's shadow reaches this far, so texts between the cards are inset by as much to line up.
 constexpr int kShadowBlur = PageParts::kShadowBlur;
-
-const char16_t* const kSayings[7] = {
-    u"不是与别人赛跑，是与自己里面的呼召对齐。",
-    u"根若稳，枝自然舒展。",
-    u"真正的成功，是生命的成熟。",
-    u"Lumavo，一程一里，慢慢前行。",
-    u"听见旷野的声音，才听得见呼召。",
-    u"你不是孤身上路，有一群路人同行。",
-    u"今日所需的力量，今日必不缺席。",
-};
-
-constexpr QRgb kStageColors[24][2] = {
-    {0xFFF3E3CE, 0xFFE2C3A3}, {0xFFD9E8D9, 0xFFB5D3B5}, {0xFFE8E0D1, 0xFFDED3BE}, {0xFFD7E0E9, 0xFFB8C8DC},
-    {0xFFE9D7D7, 0xFFDDC0C0}, {0xFFE0D7E9, 0xFFCAC0DD}, {0xFFF0E6D1, 0xFFE9E0C4}, {0xFFD7E9E9, 0xFFC0DDDD},
-    {0xFFE9E0D7, 0xFFDDD4C0}, {0xFFE0E9D7, 0xFFCADDC0}, {0xFFD7D7E9, 0xFFC0C0DD}, {0xFFE9D7E0, 0xFFDDC0CA},
-    {0xFFE7E9D7, 0xFFDBDDC0}, {0xFFD7E7E9, 0xFFC0DBDD}, {0xFFE9E7D7, 0xFFDDDBC0}, {0xFFE1D9E8, 0xFFC9BFDA},
-    {0xFFE8E1D9, 0xFFDAD3BF}, {0xFFDAE3E3, 0xFFB9C4C4}, {0xFFE6DBDB, 0xFFE0CDCD}, {0xFFDDE4DD, 0xFFCCDDCC},
-    {0xFFE5E0DC, 0xFFD8CAC5}, {0xFFDCE5E0, 0xFFC5D8CA}, {0xFFE8E3D9, 0xFFDEDAC7}, {0xFFA8B38F, 0xFF8AAC66},
-};
-
-QFont fontOf(int px, bool bold) {
-    QFont f = ThemeController::current().baseFont();
-    f.setPixelSize(px);
-    if (bold)
-        f.setWeight(QFont::Bold);
-    return f;
-}
-
-QLabel* makeLabel(const QString& text, int px, bool bold, const QColor& color, const char* name = nullptr) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(fontOf(px, bold));
-    if (color.isValid())
-        TextLook::setColor(l, color);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    return l;
-}
 
 ElidedLabel* makeElided(const QString& text, int lines, int px, bool bold, const QColor& color,
                         const char* name = nullptr) {
     auto* l = new ElidedLabel(text, lines);
-    l->setFont(fontOf(px, bold));
+    l->setFont(PageParts::appFont(px, bold));
     TextLook::setColor(l, color);
     if (name)
         l->setObjectName(QLatin1String(name));
@@ -92,8 +55,8 @@ ElidedLabel* makeElided(const QString& text, int lines, int px, bool bold, const
 QVBoxLayout* titleColumn(const QString& title, const QString& subtitle, int titlePx) {
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
-    col->addWidget(makeLabel(title, titlePx, true, Qt::white));
-    auto* sub = makeLabel(subtitle, 12, false, color::withAlpha(Qt::white, 0.88));
+    col->addWidget(PageParts::label(title, titlePx, true, kAppFont, Qt::white));
+    auto* sub = PageParts::label(subtitle, 12, false, kAppFont, color::withAlpha(Qt::white, 0.88));
     sub->setWordWrap(true);
     col->addWidget(sub);
     return col;
@@ -110,11 +73,11 @@ GradientCard* bookEndCard(QRgb from, QRgb to, const QString& name, QStringView i
     auto* tagRow = new QHBoxLayout;
     tagRow->setSpacing(6);
     tagRow->addWidget(Icons::label(icon, 18, color::withAlpha(Qt::white, 0.9)));
-    tagRow->addWidget(makeLabel(tag, 13, false, color::withAlpha(Qt::white, 0.9)));
+    tagRow->addWidget(PageParts::label(tag, 13, false, kAppFont, color::withAlpha(Qt::white, 0.9)));
     tagRow->addStretch(1);
     layout->addLayout(tagRow);
-    layout->addWidget(makeLabel(title, 18, true, Qt::white));
-    auto* lineLabel = makeLabel(line, 13, false, color::withAlpha(Qt::white, 0.88));
+    layout->addWidget(PageParts::label(title, 18, true, kAppFont, Qt::white));
+    auto* lineLabel = PageParts::label(line, 13, false, kAppFont, color::withAlpha(Qt::white, 0.88));
     lineLabel->setWordWrap(true);
     layout->addWidget(lineLabel);
     return card;
@@ -125,7 +88,7 @@ GradientCard* bookEndCard(QRgb from, QRgb to, const QString& name, QStringView i
 HomePageNew::HomePageNew(QWidget* parent) : Page(QString(), parent) {
     setObjectName(QStringLiteral("homePage"));
     appBar()->setBackVisible(false); // a tab page is never popped
-    appBar()->titleLabel()->setFont(fontOf(20, true));
+    appBar()->titleLabel()->setFont(PageParts::appFont(20, true));
     appBar()->hide();
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,14 +108,14 @@ HomePageNew::~HomePageNew() = default;
 // --- Loading
 
 QCoro::Task<ContentService::Object> HomePageNew::_loadIndexData() {
-    co_return co_await ContentService::loadJsonAsset(kIndexPath);
+    co_return co_await ContentService::loadJsonAsset(CourseIndex::path());
 }
 
 QCoro::Task<HomeProgress> HomePageNew::_loadProgress() {
     HomeProgress out;
     try {
         const ReadSnapshot snapshot = co_await AccessService::localSnapshot();
-        out.currentStage = currentStageOf(snapshot.readMap);
+        out.currentStage = HomeBanner::currentStageOf(snapshot.readMap);
     } catch (...) {
         out.currentStage = 0;
     }
@@ -162,7 +125,7 @@ QCoro::Task<HomeProgress> HomePageNew::_loadProgress() {
     } catch (...) {
         out.streak = 0;
     }
-    out.verse = sayingOfTheDay(Platform::clock().now());
+    out.verse = HomeBanner::sayingOfTheDay(Platform::clock().now());
     co_return out;
 }
 
@@ -203,95 +166,13 @@ QCoro::Task<void> HomePageNew::_reloadProgress() {
     _showProgress(progress);
 }
 
-// --- Pure rules
-
-int HomePageNew::sayingRow(const QDateTime& now) {
-    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
-    const qint64 days = start.msecsTo(now) / (24LL * 3600 * 1000); // truncates toward zero
-    return int(((days % 7) + 7) % 7);
-}
-
-QString HomePageNew::sayingOfTheDay(const QDateTime& now) {
-    return QString::fromUtf16(kSayings[sayingRow(now)]);
-}
-
-qint64 HomePageNew::currentStageOf(const ReadMap& readMap) {
-    static const QRegularExpression re = ecma::regex(u"stage_(\\d+)\\.");
-    qint64 best = 0;
-    for (const auto& [key, ms] : readMap.entries()) {
-        const auto m = re.match(key);
-        if (!m.hasMatch())
-            continue;
-        bool ok = false;
-        const qint64 n = m.captured(1).toLongLong(&ok, 10);
-        if (ok) // a run of digits too long for a number is no stage
-            best = std::max(best, n);
-    }
-    return best;
-}
-
-int HomePageNew::gridColumns(int bodyWidth) {
-    return bodyWidth > 900 ? 4 : bodyWidth > 700 ? 3 : 2;
-}
-
-int HomePageNew::sideMargin(int bodyWidth) {
-    if (bodyWidth <= 700)
-        return 12;
-    return std::max(12, (bodyWidth - 760) / 2);
-}
-
-qreal HomePageNew::stageAspectRatio(int bodyWidth, int bodyHeight, int stageCount) {
-    const int columns = gridColumns(bodyWidth);
-    const int rows = (std::max(0, stageCount) + columns - 1) / columns;
-    const double cw = (bodyWidth - 2.0 * sideMargin(bodyWidth) - 32 - 6.0 * (columns - 1)) / columns;
-    const double ch = rows < 1 ? 130.0 : (bodyHeight - 400.0) / rows;
-    double ratio = cw / ch; // a body of exactly 400 px gives +inf, which the clamp turns into 1.9
-    if (std::isnan(ratio))
-        ratio = 1.0;
-    return std::clamp(ratio, 1.0, 1.9);
-}
-
-std::pair<QColor, QColor> HomePageNew::_getStageColors(int k) {
-    const int i = ((k % 24) + 24) % 24;
-    return {QColor::fromRgba(kStageColors[i][0]), QColor::fromRgba(kStageColors[i][1])};
-}
-
-QString HomePageNew::_stageMeta(const Json& sectionCount, const QString& perspective) {
-    qint64 n = 0;
-    if (sectionCount.is_number_integer()) {
-        if (sectionCount.is_number_unsigned() && sectionCount.get<quint64>() > quint64(INT64_MAX))
-            n = 0;
-        else
-            n = sectionCount.get<qint64>();
-    } else if (sectionCount.is_string()) {
-        bool ok = false;
-        const qint64 v = text::trimmed(toQString(sectionCount.get<std::string>())).toLongLong(&ok, 10);
-        n = ok ? v : 0;
-    }
-    QString line = QStringLiteral("共") + QString::number(n > 0 ? n - 1 : n) + QStringLiteral("里路");
-    if (!perspective.isEmpty())
-        line += QStringLiteral(" · ") + perspective;
-    return line;
-}
-
-QString HomePageNew::stageIdOf(const Json& entry, int k) {
-    const auto id = StageSections::text(entry, "id");
-    if (id && !text::isBlank(*id))
-        return *id;
-    return QString::number(k + 1).rightJustified(2, u'0');
-}
-
-QString HomePageNew::stageNumberOf(const Json& entry, int k) {
-    return StageSections::text(entry, "number").value_or(QString::number(k + 1));
-}
-
 // --- Building
 
 void HomePageNew::_showFailure(const QString& message) {
     auto* failure = new QWidget;
     auto* layout = new QVBoxLayout(failure);
-    auto* label = makeLabel(QStringLiteral("加载失败: ") + message, 15, false,
-                            ThemeController::current().colorScheme.onSurface, "homeLoadError");
+    auto* label = PageParts::label(QStringLiteral("加载失败: ") + message, 15, false, kAppFont,
+                                   ThemeController::current().colorScheme.onSurface, "homeLoadError");
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label, 0, Qt::AlignCenter);
@@ -303,11 +184,7 @@ void HomePageNew::_buildBody(const Json& index) {
     appBar()->setSubtitle(jsonString(index, "subtitle").value_or(QString()));
     appBar()->show();
 
-    std::vector<const Json*> stages;
-    if (auto it = index.find("stages"); it != index.end() && it->is_array())
-        for (const Json& entry : *it)
-            if (entry.is_object())
-                stages.push_back(&entry);
+    const std::vector<const Json*> stages = CourseIndex::stageEntries(index);
     m_stageCount = int(stages.size());
 
     m_scroll = PageParts::bodyScroll(QStringLiteral("homeScroll"));
@@ -330,16 +207,16 @@ void HomePageNew::_buildBody(const Json& index) {
 
     auto* heading = new QHBoxLayout;
     heading->setContentsMargins(kShadowBlur, 0, kShadowBlur, 0);
-    m_heading = makeLabel(QStringLiteral("二十四程旅程"), 18, true, {}, "stagesHeading");
-    m_count = makeLabel(QStringLiteral("共") + QString::number(m_stageCount) + QStringLiteral("程"), 13,
-                        false, {}, "stageCount");
+    m_heading = PageParts::label(QStringLiteral("二十四程旅程"), 18, true, kAppFont, {}, "stagesHeading");
+    m_count = PageParts::label(QStringLiteral("共") + QString::number(m_stageCount) + QStringLiteral("程"),
+                               13, false, kAppFont, {}, "stageCount");
     heading->addWidget(m_heading);
     heading->addStretch(1);
     heading->addWidget(m_count);
     m_column->addLayout(heading);
     m_column->addSpacing(8);
-    m_tagline =
-        makeLabel(QStringLiteral("从呼召根源到传承守护，一条灵命长河"), 13, false, {}, "stagesTagline");
+    m_tagline = PageParts::label(QStringLiteral("从呼召根源到传承守护，一条灵命长河"), 13, false, kAppFont,
+                                 {}, "stagesTagline");
     m_tagline->setWordWrap(true);
     m_tagline->setContentsMargins(kShadowBlur, 0, kShadowBlur, 0);
     m_column->addWidget(m_tagline);
@@ -378,12 +255,12 @@ QWidget* HomePageNew::_buildProgressBanner() {
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->setSpacing(4);
-    m_bannerStage = makeLabel({}, 26, true, Qt::white, "bannerStage");
-    m_bannerHint = makeLabel({}, 13, false, color::withAlpha(Qt::white, 0.85), "bannerHint");
+    m_bannerStage = PageParts::label({}, 26, true, kAppFont, Qt::white, "bannerStage");
+    m_bannerHint = PageParts::label({}, 13, false, kAppFont, color::withAlpha(Qt::white, 0.85), "bannerHint");
     left->addWidget(m_bannerStage);
     left->addWidget(m_bannerHint);
     top->addLayout(left, 1);
-    m_bannerStreak = makeLabel({}, 15, true, Qt::white, "bannerStreak");
+    m_bannerStreak = PageParts::label({}, 15, true, kAppFont, Qt::white, "bannerStreak");
     top->addWidget(m_bannerStreak, 0, Qt::AlignTop);
     layout->addLayout(top);
 
@@ -425,8 +302,8 @@ QWidget* HomePageNew::_buildVersionPill() {
     pill->setRadius(999);
     auto* layout = new QHBoxLayout(pill);
     layout->setContentsMargins(14, 4, 14, 4);
-    m_version =
-        makeLabel(Platform::config().versionName, 12, true, QColor::fromRgba(0xFF8B7355), "versionName");
+    m_version = PageParts::label(Platform::config().versionName, 12, true, kAppFont,
+                                 QColor::fromRgba(0xFF8B7355), "versionName");
     layout->addWidget(m_version);
     return pill;
 }
@@ -493,7 +370,8 @@ QWidget* HomePageNew::_buildLiveClassCard() {
 }
 
 GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
-    const auto [first, second] = _getStageColors(k);
+    const ArgbPair colors = StagePalette::_getStageColors(k);
+    const QColor first = QColor::fromRgba(colors.first), second = QColor::fromRgba(colors.second);
     auto* card = new GradientCard;
     card->setObjectName(QStringLiteral("stageCard_%1").arg(k));
     card->setGradient(first, second);
@@ -515,8 +393,9 @@ GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
     badge->setRadius(999);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(7, 1, 7, 1);
-    badgeLayout->addWidget(makeLabel(QStringLiteral("第") + stageNumberOf(entry, k) + QStringLiteral("程"),
-                                     11, true, ink, "stageBadge"));
+    badgeLayout->addWidget(PageParts::label(QStringLiteral("第") + StageEntryText::stageNumberOf(entry, k) +
+                                                QStringLiteral("程"),
+                                            11, true, kAppFont, ink, "stageBadge"));
     top->addWidget(badge, 0, Qt::AlignVCenter);
     top->addWidget(
         makeElided(StageSections::text(entry, "title").value_or(QString()), 1, 15, true, ink, "stageTitle"),
@@ -530,12 +409,12 @@ GradientCard* HomePageNew::_buildStageCard(const Json& entry, int k) {
     const QString persp = jsonString(entry, "stage_persp").value_or(QString());
     const auto countIt = entry.find("section_count");
     const Json count = countIt != entry.end() ? *countIt : Json();
-    layout->addWidget(
-        makeElided(_stageMeta(count, persp), 1, 11, false, QColor::fromRgba(0xFF6E5C46), "stageMeta"), 0,
-        Qt::AlignHCenter);
+    layout->addWidget(makeElided(StageEntryText::_stageMeta(count, persp), 1, 11, false,
+                                 QColor::fromRgba(0xFF6E5C46), "stageMeta"),
+                      0, Qt::AlignHCenter);
     layout->addStretch(1);
 
-    const QString stageId = stageIdOf(entry, k);
+    const QString stageId = StageEntryText::stageIdOf(entry, k);
     const Json stage = entry;
     connect(card, &GradientCard::clicked, this,
             [this, stageId, stage] { _open(new StageDetailScreenNew(stageId, stage)); });
@@ -579,10 +458,10 @@ void HomePageNew::_applyShape() {
     // Columns and ratio follow the body's size; the margins centre the column in what the scroll bar
     // leaves.
     const int w = m_scroll->width(), h = m_scroll->height();
-    const int m = sideMargin(m_scroll->viewport()->width());
+    const int m = StageGridShape::sideMargin(m_scroll->viewport()->width());
     m_column->setContentsMargins(m, 16, m, 16);
-    m_grid->setColumns(gridColumns(w));
-    m_grid->setAspectRatio(stageAspectRatio(w, h, m_stageCount));
+    m_grid->setColumns(StageGridShape::gridColumns(w));
+    m_grid->setAspectRatio(StageGridShape::stageAspectRatio(w, h, m_stageCount));
 }
 
 void HomePageNew::showEvent(QShowEvent* e) {

@@ -6,12 +6,10 @@
 #include "ui/page.h"
 
 #include <QColor>
-#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <optional>
 #include <qcoro/qcorotask.h>
-#include <utility>
 
 class QLabel;
 class QScrollArea;
@@ -40,36 +38,11 @@ public:
     explicit HomePageNew(QWidget* parent = nullptr);
     ~HomePageNew() override;
 
-    static inline const QString kIndexPath = QStringLiteral("assets/data/index.json");
-
     // The decoded course index; an empty object on any failure.
     static QCoro::Task<ContentService::Object> _loadIndexData();
     // The banner's record; records today as an app-open day. Never fails: a part that cannot be had
     // counts as 0.
     static QCoro::Task<HomeProgress> _loadProgress();
-
-    // --- The page's rules, as pure functions.
-
-    // Row of the sayings table for `now`: whole days since 2026-01-01 00:00 local time, truncated toward
-    // zero, modulo 7 and never negative.
-    static int sayingRow(const QDateTime& now);
-    static QString sayingOfTheDay(const QDateTime& now);
-    // The largest stage number of a key matching stage_(\d+)\. ; 0 when none does.
-    static qint64 currentStageOf(const ReadMap& readMap);
-    // Stage-grid columns for the body's width: 4 above 900, 3 above 700, else 2.
-    static int gridColumns(int bodyWidth);
-    // Side margin of the body's column: 12, or what centres a 760 px column, never below 12.
-    static int sideMargin(int bodyWidth);
-    // The stage cards' width-to-height ratio for the body's size, clamped to 1.0 .. 1.9.
-    static qreal stageAspectRatio(int bodyWidth, int bodyHeight, int stageCount);
-    // The gradient pair of the stage card at position k.
-    static std::pair<QColor, QColor> _getStageColors(int k);
-    // "共" + (count - 1, or the count when it is not above 0) + "里路", then " · " + the perspective.
-    static QString _stageMeta(const Json& sectionCount, const QString& perspective);
-    // The entry's id, or its position counted from 1 padded to two digits.
-    static QString stageIdOf(const Json& entry, int k);
-    // The entry's number as text, or its position counted from 1.
-    static QString stageNumberOf(const Json& entry, int k);
 
     // For tests: the last record shown; none before the first one.
     const std::optional<HomeProgress>& progress() const { return m_progress; }

@@ -2,6 +2,9 @@
 
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
+#include "ui/text_look.h"
+#include "ui/theme_controller.h"
+#include "widgets/reader_surface.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -9,6 +12,29 @@
 #include <QVBoxLayout>
 
 namespace lumavo {
+
+QFont PageParts::appFont(int px, bool bold) {
+    QFont f = ThemeController::current().baseFont();
+    f.setPixelSize(px);
+    if (bold)
+        f.setWeight(QFont::Bold);
+    return f;
+}
+
+QLabel* PageParts::label(const QString& text, qreal px, bool bold, LabelFont font, const QColor& color,
+                         const char* objectName) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    if (objectName)
+        l->setObjectName(QLatin1String(objectName));
+    if (font == LabelFont::Reader)
+        ReaderSurface::setTextStyle(l, TextLook::sized(px, bold));
+    else
+        l->setFont(appFont(qRound(px), bold));
+    if (color.isValid())
+        TextLook::setColor(l, color);
+    return l;
+}
 
 QProgressBar* PageParts::busyBar(const QString& objectName) {
     auto* bar = new QProgressBar;

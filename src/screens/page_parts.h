@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QStringView>
 
+class QLabel;
 class QProgressBar;
 class QScrollArea;
 class QString;
@@ -16,6 +18,16 @@ class GradientCard;
 class PageParts {
 public:
     PageParts() = delete;
+
+    // Where a label's font comes from: the app's base font at a fixed size, or the reader's text size and
+    // font (a label inside a ReaderSurface, which restyles it on every change).
+    enum class LabelFont { App, Reader };
+    // A plain-text label of `px` logical pixels, bold or in the base weight; its text in `color` when that
+    // is valid.
+    static QLabel* label(const QString& text, qreal px, bool bold, LabelFont font, const QColor& color = {},
+                         const char* objectName = nullptr);
+    // The app's base font at `px` pixels.
+    static QFont appFont(int px, bool bold);
 
     // A 160 x 4 bar that runs while nothing is known of the length.
     static QProgressBar* busyBar(const QString& objectName);

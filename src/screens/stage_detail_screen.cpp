@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/stage_file_path.h"
+#include "core/stage_grid_shape.h"
 #include "core/text_util.h"
 #include "screens/page_parts.h"
 #include "screens/reader/reader_look.h"
@@ -36,6 +37,8 @@ namespace {
 
 constexpr int kPadding = 16;
 // Every card keeps this much room for a shadow, so their edges line up down the page.
+// The page's texts follow the reader's text size and font.
+constexpr auto kReaderFont = PageParts::LabelFont::Reader;
 constexpr int kShadowBlur = PageParts::kShadowBlur;
 
 QColor blend(const QColor& over, qreal alpha, const QColor& under) {
@@ -95,14 +98,6 @@ QString StageDetailScreenNew::introSpeechText(const QString& number, const QStri
         if (!text::isBlank(line))
             lines << line;
     return lines.join(u'\n');
-}
-
-int StageDetailScreenNew::gridColumns(int gridWidth) {
-    return gridWidth > 900 ? 4 : gridWidth > 700 ? 3 : 2;
-}
-
-qreal StageDetailScreenNew::gridAspectRatio(int columns) {
-    return columns >= 3 ? 1.0 : 1.05;
 }
 
 QColor StageDetailScreenNew::_cardBg(const ReaderSkin& skin, const QColor& color) {
@@ -187,19 +182,11 @@ QCoro::Task<void> StageDetailScreenNew::_openReader(QString sectionId, QString t
 void StageDetailScreenNew::_showFailure() {
     auto* failure = new QWidget;
     auto* layout = new QVBoxLayout(failure);
-    QLabel* label = _label(QStringLiteral("内容加载失败"), 15, false, "stageLoadError");
+    QLabel* label =
+        PageParts::label(QStringLiteral("内容加载失败"), 15, false, kReaderFont, {}, "stageLoadError");
     TextLook::setColor(label, _skin().textSecondary);
     layout->addWidget(label, 0, Qt::AlignCenter);
     setBody(failure);
-}
-
-QLabel* StageDetailScreenNew::_label(const QString& text, qreal px, bool bold, const char* name) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    if (name)
-        l->setObjectName(QLatin1String(name));
-    ReaderSurface::setTextStyle(l, TextLook::sized(px, bold));
-    return l;
 }
 
 void StageDetailScreenNew::_build() {
@@ -272,21 +259,23 @@ QWidget* StageDetailScreenNew::_buildHeaderCard() {
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(10, 3, 10, 3);
     chipLayout->setSpacing(4);
-    chipLayout->addWidget(_label(QStringLiteral("👁"), 12, false));
-    chipLayout->addWidget(_label(QStringLiteral("核心视角"), 12, true, "stageChip"));
+    chipLayout->addWidget(PageParts::label(QStringLiteral("👁"), 12, false, kReaderFont));
+    chipLayout->addWidget(
+        PageParts::label(QStringLiteral("核心视角"), 12, true, kReaderFont, {}, "stageChip"));
     layout->addWidget(chip, 0, Qt::AlignLeft);
 
-    QLabel* persp = _label(*m_sections.perspective, 20, true, "stagePerspective");
+    QLabel* persp = PageParts::label(*m_sections.perspective, 20, true, kReaderFont, {}, "stagePerspective");
     persp->setWordWrap(true);
     layout->addWidget(persp);
     if (auto it = m_stage.find("theme"); it != m_stage.end() && !it->is_null()) {
-        QLabel* theme = _label(QStringLiteral("主题: ") + jsonValueText(*it), 13, false, "stageTheme");
+        QLabel* theme = PageParts::label(QStringLiteral("主题: ") + jsonValueText(*it), 13, false,
+                                         kReaderFont, {}, "stageTheme");
         theme->setWordWrap(true);
         layout->addWidget(theme);
     }
-    layout->addWidget(
-        _label(QStringLiteral("共") + QString::number(m_sections.grid.size()) + QStringLiteral("里"), 13,
-               false, "stageSectionCount"));
+    layout->addWidget(PageParts::label(QStringLiteral("共") + QString::number(m_sections.grid.size()) +
+                                           QStringLiteral("里"),
+                                       13, false, kReaderFont, {}, "stageSectionCount"));
     for (QLabel* l : card->findChildren<QLabel*>())
         TextLook::setColor(l, Qt::white);
     return card;
@@ -307,8 +296,8 @@ StageDetailScreenNew::_buildInfoCard(const QString& icon, const QString& heading
     layout->setSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(_label(icon, 15, false));
-    info.heading = _label(heading, 15, true, "cardHeading");
+    row->addWidget(PageParts::label(icon, 15, false, kReaderFont));
+    info.heading = PageParts::label(heading, 15, true, kReaderFont, {}, "cardHeading");
     row->addWidget(info.heading);
     row->addStretch(1);
     layout->addLayout(row);
@@ -327,7 +316,7 @@ QWidget* StageDetailScreenNew::_buildNoticeCard() {
     auto* layout = new QHBoxLayout(m_notice);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(8);
-    layout->addWidget(_label(QStringLiteral("ℹ️"), 14, false), 0, Qt::AlignTop);
+    layout->addWidget(PageParts::label(QStringLiteral("ℹ️"), 14, false, kReaderFont), 0, Qt::AlignTop);
     m_noticeText = new LineHeightLabel(noticeText());
     m_noticeText->setObjectName(QStringLiteral("noticeText"));
     m_noticeText->setLineHeight(1.6);
@@ -359,16 +348,16 @@ QWidget* StageDetailScreenNew::_buildStayCard(const Json& stopover) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(_label(QStringLiteral("驻足"), 16, true, "stayWord"));
+    texts->addWidget(PageParts::label(QStringLiteral("驻足"), 16, true, kReaderFont, {}, "stayWord"));
     const QString stripped = StageSections::strippedStopoverTitle(
         StageSections::text(stopover, "title").value_or(QStringLiteral("驻足")));
     if (!stripped.isEmpty()) {
-        QLabel* t = _label(stripped, 13, false, "stayTitle");
+        QLabel* t = PageParts::label(stripped, 13, false, kReaderFont, {}, "stayTitle");
         t->setWordWrap(true);
         texts->addWidget(t);
     }
     if (const auto subtitle = jsonString(stopover, "subtitle"); subtitle && !subtitle->isEmpty()) {
-        QLabel* s = _label(*subtitle, 12, false, "staySubtitle");
+        QLabel* s = PageParts::label(*subtitle, 12, false, kReaderFont, {}, "staySubtitle");
         s->setWordWrap(true);
         texts->addWidget(s);
     }
@@ -427,9 +416,9 @@ void StageDetailScreenNew::_restyle() {
 void StageDetailScreenNew::_applyShape() {
     if (!m_scroll || !m_grid)
         return;
-    const int columns = gridColumns(m_scroll->width() - 2 * kPadding);
+    const int columns = StageGridShape::gridColumns(m_scroll->width() - 2 * kPadding);
     m_grid->setColumns(columns);
-    m_grid->setAspectRatio(gridAspectRatio(columns));
+    m_grid->setAspectRatio(StageGridShape::sectionAspectRatio(columns));
 }
 
 void StageDetailScreenNew::showEvent(QShowEvent* e) {

@@ -45,10 +45,6 @@ public:
     static QString appBarTitle(const Json& stage);
     // What the introduction's read-aloud speaks: "第N程 引言" and the introduction, blank lines left out.
     static QString introSpeechText(const QString& number, const QString& introduction);
-    // Grid columns for the width available to the grid: 4 above 900, 3 above 700, else 2.
-    static int gridColumns(int gridWidth);
-    // Cell width over height: 1.05 with two columns, 1.0 with more.
-    static qreal gridAspectRatio(int columns);
     // A tinted card's fill: the colour on a light skin; on a dark one, the colour at 16 % over the card.
     static QColor _cardBg(const ReaderSkin& skin, const QColor& color);
 
@@ -96,7 +92,6 @@ private:
     void _applyReadIds();
     void _restyle();
     void _applyShape();
-    QLabel* _label(const QString& text, qreal px, bool bold, const char* name = nullptr);
 
     QString m_stageId;
     Json m_stage;

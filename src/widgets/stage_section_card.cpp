@@ -1,5 +1,6 @@
 #include "widgets/stage_section_card.h"
 
+#include "core/stage_palette.h"
 #include "ui/color_math.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
@@ -15,10 +16,6 @@ namespace lumavo {
 
 namespace {
 
-constexpr QRgb kSectionColors[8][2] = {
-    {0xFFF3E3CE, 0xFFE2C3A3}, {0xFFD9E8D9, 0xFFB5D3B5}, {0xFFE8E0D1, 0xFFDED3BE}, {0xFFD7E0E9, 0xFFB8C8DC},
-    {0xFFE9D7D7, 0xFFDDC0C0}, {0xFFE0D7E9, 0xFFCAC0DD}, {0xFFF0E6D1, 0xFFE9E0C4}, {0xFFD7E9E9, 0xFFC0DDDD},
-};
 constexpr QRgb kReadGreen = 0xFF3C6B45;
 constexpr QRgb kReadBorder = 0xFF7BA96B;
 
@@ -104,8 +101,8 @@ StageSectionCard::StageSectionCard(const QString& cardId, const QString& title, 
 }
 
 std::pair<QColor, QColor> StageSectionCard::_getSectionColors(int k) {
-    const int i = ((k % 8) + 8) % 8;
-    return {QColor::fromRgba(kSectionColors[i][0]), QColor::fromRgba(kSectionColors[i][1])};
+    const ArgbPair pair = StagePalette::sectionColors(k);
+    return {QColor::fromRgba(pair.first), QColor::fromRgba(pair.second)};
 }
 
 std::pair<QColor, QColor> StageSectionCard::readColors() {

@@ -1,9 +1,11 @@
+#include "core/home_banner.h"
+#include "core/stage_grid_shape.h"
+#include "core/stage_palette.h"
 #include "platform/platform.h"
 #include "screens/home_page_new.h"
 #include "screens/stage_detail_screen.h"
 #include "services/content_service.h"
 #include "support/flush_posted_events.h"
-#include "support/read_map_of.h"
 #include "support/store_read_marks.h"
 #include "support/test_platform.h"
 #include "ui/app_bar.h"
@@ -61,18 +63,6 @@ private slots:
     void initTestCase() { Fonts::install(); }
     void cleanup() { test::flushPostedEvents(); }
 
-    void sayingOfTheDay_data();
-    void sayingOfTheDay();
-    void currentStage_data();
-    void currentStage();
-    void columnsAndMargins_data();
-    void columnsAndMargins();
-    void aspectRatio_data();
-    void aspectRatio();
-    void stageMeta_data();
-    void stageMeta();
-    void entryFallbacksAndPalette();
-
     void showsEveryStageOfTheIndex();
     void bannerFromTheReadMapAndStreak();
     void homeRefreshReloadsTheBanner();
@@ -84,143 +74,6 @@ private slots:
     void gridFollowsTheWidth();
     void darkAppKeepsTheTextsReadable();
 };
-
-void TestHomePage::sayingOfTheDay_data() {
-    QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<int>("row");
-    auto at = [](int y, int m, int d, int h = 0, int min = 0) {
-        return QDateTime(QDate(y, m, d), QTime(h, min));
-    };
-    QTest::newRow("2026-01-01") << at(2026, 1, 1) << 0;
-    QTest::newRow("2026-01-01 23:59") << at(2026, 1, 1, 23, 59) << 0;
-    QTest::newRow("2026-01-02") << at(2026, 1, 2) << 1;
-    QTest::newRow("2026-01-04") << at(2026, 1, 4, 8) << 3;
-    QTest::newRow("2026-01-08") << at(2026, 1, 8, 9) << 0;
-    QTest::newRow("2026-12-14") << at(2026, 12, 14, 10) << 4;
-    QTest::newRow("less than a day before") << at(2025, 12, 31, 0, 1) << 0;
-    QTest::newRow("exactly a day before") << at(2025, 12, 31) << 6;
-    QTest::newRow("2025-12-30 noon") << at(2025, 12, 30, 12) << 6;
-}
-
-void TestHomePage::sayingOfTheDay() {
-    QFETCH(QDateTime, now);
-    QFETCH(int, row);
-    QCOMPARE(HomePageNew::sayingRow(now), row);
-    static const QStringList sayings = {"不是与别人赛跑，是与自己里面的呼召对齐。",
-                                        "根若稳，枝自然舒展。",
-                                        "真正的成功，是生命的成熟。",
-                                        "Lumavo，一程一里，慢慢前行。",
-                                        "听见旷野的声音，才听得见呼召。",
-                                        "你不是孤身上路，有一群路人同行。",
-                                        "今日所需的力量，今日必不缺席。"};
-    QCOMPARE(HomePageNew::sayingOfTheDay(now), sayings[row]);
-}
-
-void TestHomePage::currentStage_data() {
-    QTest::addColumn<QStringList>("keys");
-    QTest::addColumn<qint64>("stage");
-    QTest::newRow("two stages") << QStringList{"stage_03.3.2", "stage_11.1.1"} << qint64(11);
-    QTest::newRow("empty") << QStringList{} << qint64(0);
-    QTest::newRow("stopover counts") << QStringList{"stage_07.zhu", "stage_02.2.1"} << qint64(7);
-    QTest::newRow("no dot after the digits") << QStringList{"stage_09", "stage_04.4.1"} << qint64(4);
-    QTest::newRow("digits too long are skipped")
-        << QStringList{"stage_99999999999999999999.1.1", "stage_05.5.2"} << qint64(5);
-    QTest::newRow("first match of a key") << QStringList{"x.stage_02.stage_08.1"} << qint64(2);
-}
-
-void TestHomePage::currentStage() {
-    QFETCH(QStringList, keys);
-    QFETCH(qint64, stage);
-    QCOMPARE(HomePageNew::currentStageOf(readMapOf(keys)), stage);
-}
-
-void TestHomePage::columnsAndMargins_data() {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("columns");
-    QTest::addColumn<int>("margin");
-    QTest::newRow("1200") << 1200 << 4 << 220;
-    QTest::newRow("901") << 901 << 4 << 70;
-    QTest::newRow("900") << 900 << 3 << 70;
-    QTest::newRow("701") << 701 << 3 << 12;
-    QTest::newRow("740: never below the narrow margin") << 740 << 3 << 12;
-    QTest::newRow("700") << 700 << 2 << 12;
-    QTest::newRow("360") << 360 << 2 << 12;
-    QTest::newRow("300") << 300 << 2 << 12;
-}
-
-// A stage page's section grid breaks at the home grid's widths.
-void TestHomePage::columnsAndMargins() {
-    QFETCH(int, width);
-    QFETCH(int, columns);
-    QFETCH(int, margin);
-    QCOMPARE(HomePageNew::gridColumns(width), columns);
-    QCOMPARE(StageDetailScreenNew::gridColumns(width), columns);
-    QCOMPARE(HomePageNew::sideMargin(width), margin);
-}
-
-void TestHomePage::aspectRatio_data() {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<int>("stages");
-    QTest::addColumn<qreal>("ratio");
-    QTest::newRow("lower than 400") << 420 << 399 << 24 << 1.0;
-    QTest::newRow("exactly 400") << 420 << 400 << 24 << 1.9;
-    QTest::newRow("short rows clamp high") << 420 << 700 << 24 << 1.9;
-    // cw = (420 - 24 - 32 - 6) / 2 = 179, ch = (2200 - 400) / 12 = 150.
-    QTest::newRow("in between") << 420 << 2200 << 24 << 179.0 / 150.0;
-    QTest::newRow("tall rows clamp low") << 420 << 9000 << 24 << 1.0;
-    // No stage: ch = 130; cw = (1200 - 440 - 32 - 18) / 4 = 177.5.
-    QTest::newRow("no stages") << 1200 << 800 << 0 << 177.5 / 130;
-    QTest::newRow("no stages, narrow") << 300 << 800 << 0 << 1.0;
-    QTest::newRow("no width at all") << 0 << 400 << 24 << 1.0;
-}
-
-void TestHomePage::aspectRatio() {
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(int, stages);
-    QFETCH(qreal, ratio);
-    QCOMPARE(HomePageNew::stageAspectRatio(width, height, stages), ratio);
-}
-
-void TestHomePage::stageMeta_data() {
-    QTest::addColumn<Json>("count");
-    QTest::addColumn<QString>("perspective");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("13") << Json(13) << ""
-                        << "共12里路";
-    QTest::newRow("text 13") << Json("13") << ""
-                             << "共12里路";
-    QTest::newRow("1") << Json(1) << ""
-                       << "共0里路";
-    QTest::newRow("0") << Json(0) << ""
-                       << "共0里路";
-    QTest::newRow("missing") << Json() << ""
-                             << "共0里路";
-    QTest::newRow("not a number") << Json("十三") << ""
-                                  << "共0里路";
-    QTest::newRow("a real is no integer") << Json(13.0) << ""
-                                          << "共0里路";
-    QTest::newRow("with perspective") << Json(6) << "离开，是为了跟随"
-                                      << "共5里路 · 离开，是为了跟随";
-}
-
-void TestHomePage::stageMeta() {
-    QFETCH(Json, count);
-    QFETCH(QString, perspective);
-    QFETCH(QString, line);
-    QCOMPARE(HomePageNew::_stageMeta(count, perspective), line);
-}
-
-void TestHomePage::entryFallbacksAndPalette() {
-    QCOMPARE(HomePageNew::stageIdOf(Json::object(), 4), QStringLiteral("05"));
-    QCOMPARE(HomePageNew::stageIdOf(Json::object({{"id", "stage_07"}}), 4), QStringLiteral("stage_07"));
-    QCOMPARE(HomePageNew::stageNumberOf(Json::object(), 4), QStringLiteral("5"));
-    QCOMPARE(HomePageNew::stageNumberOf(Json::object({{"number", "十"}}), 4), QStringLiteral("十"));
-    QCOMPARE(HomePageNew::_getStageColors(24), HomePageNew::_getStageColors(0));
-    QCOMPARE(HomePageNew::_getStageColors(-1), HomePageNew::_getStageColors(23));
-    QCOMPARE(HomePageNew::_getStageColors(23).second, QColor::fromRgba(0xFF8AAC66));
-}
 
 void TestHomePage::showsEveryStageOfTheIndex() {
     TestPlatform p;
@@ -235,7 +88,7 @@ void TestHomePage::showsEveryStageOfTheIndex() {
     QCOMPARE(first->findChild<ElidedLabel*>("stageTitle")->text(), QStringLiteral("启程"));
     QCOMPARE(first->findChild<ElidedLabel*>("stageMeta")->text(),
              QStringLiteral("共5里路 · 离开，是为了跟随那位创造的主"));
-    QCOMPARE(first->fromColor(), HomePageNew::_getStageColors(0).first);
+    QCOMPARE(first->fromColor(), QColor::fromRgba(StagePalette::_getStageColors(0).first));
     for (const char* name :
          {"progressBanner", "prefaceCard", "tocCard", "perspectiveCard", "liveClassCard", "conclusionCard"})
         QVERIFY2(s.page->findChild<GradientCard*>(QLatin1String(name)), name);
@@ -249,7 +102,7 @@ void TestHomePage::bannerFromTheReadMapAndStreak() {
         QCOMPARE(s.text("bannerStage"), QStringLiteral("启程"));
         QCOMPARE(s.text("bannerHint"), QStringLiteral("今日启程，走向旷野"));
         QCOMPARE(s.text("bannerStreak"), QStringLiteral("连续 1 天")); // this load recorded today
-        QCOMPARE(s.text("bannerVerse"), HomePageNew::sayingOfTheDay(p.clock.now()));
+        QCOMPARE(s.text("bannerVerse"), HomeBanner::sayingOfTheDay(p.clock.now()));
     }
     // Yesterday and the day before were opening days too.
     p.prefs().setString("app_open_days_v1", R"(["2026-02-27","2026-02-28"])");
@@ -273,7 +126,7 @@ void TestHomePage::homeRefreshReloadsTheBanner() {
     QTRY_COMPARE(shown.count(), 1);
     QCOMPARE(s.text("bannerStage"), QStringLiteral("第 4 程"));
     QCOMPARE(s.text("bannerStreak"), QStringLiteral("连续 2 天"));
-    QCOMPARE(s.text("bannerVerse"), HomePageNew::sayingOfTheDay(p.clock.now()));
+    QCOMPARE(s.text("bannerVerse"), HomeBanner::sayingOfTheDay(p.clock.now()));
     // The index is not read again: a changed one shows only on a new page.
     Json smaller = Json::object({{"stages", Json::array({Json::object({{"title", "一"}})})}});
     useIndex(smaller);
@@ -364,7 +217,7 @@ void TestHomePage::gridFollowsTheWidth() {
     const int viewport = scroll->viewport()->width();
     QCOMPARE(grid->width(), 760);
     QCOMPARE(grid->mapTo(scroll->viewport(), QPoint(0, 0)).x(), (viewport - 760) / 2);
-    QCOMPARE(s.page->stageGrid()->aspectRatio(), HomePageNew::stageAspectRatio(1200, scroll->height(), 24));
+    QCOMPARE(s.page->stageGrid()->aspectRatio(), StageGridShape::stageAspectRatio(1200, scroll->height(), 24));
     s.stack.resize(701, 900);
     QTRY_COMPARE(s.page->stageGrid()->columns(), 3);
     s.stack.resize(700, 900);

@@ -96,8 +96,6 @@ private slots:
     void syntheticStopover();
     void readerTitles_data();
     void readerTitles();
-    void gridAspectRatio_data();
-    void gridAspectRatio();
     void smallRules();
 
     void packagedStageShowsItsCards();
@@ -275,21 +273,6 @@ void TestStageDetailScreen::readerTitles() {
     QCOMPARE(StageSections::strippedStopoverTitle(stopoverTitle), stripped);
     QCOMPARE(StageSections::stopoverReaderTitle(stopoverTitle), readerTitle);
     QCOMPARE(StageSections::sectionReaderTitle("3.2", "在旷野中等候"), QStringLiteral("3.2里 在旷野中等候"));
-}
-
-// The grid's columns by width are checked with the home grid's (tst_home_page).
-void TestStageDetailScreen::gridAspectRatio_data() {
-    QTest::addColumn<int>("columns");
-    QTest::addColumn<qreal>("ratio");
-    QTest::newRow("4") << 4 << 1.0;
-    QTest::newRow("3") << 3 << 1.0;
-    QTest::newRow("2") << 2 << 1.05;
-}
-
-void TestStageDetailScreen::gridAspectRatio() {
-    QFETCH(int, columns);
-    QFETCH(qreal, ratio);
-    QCOMPARE(StageDetailScreenNew::gridAspectRatio(columns), ratio);
 }
 
 void TestStageDetailScreen::smallRules() {
