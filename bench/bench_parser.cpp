@@ -1,8 +1,10 @@
 // Section mark-up parsing on a long section holding every block kind.
 #include "bench_util.h"
 
+#include "core/lamp_verse_parser.h"
 #include "core/markup_line_reader.h"
 #include "core/section_markup_parser.h"
+#include "core/stage_sections.h"
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;
@@ -91,5 +93,22 @@ int main() {
         }
     };
     bench::report("read line forms of a 60k-unit section", bench::medianMs(kRuns, readAll), "ms");
-    return items > 0 ? 0 : 1;
+
+    // A quote that never closes: every line after it joins the verse.
+    QString unclosed = u"📖 诗篇 119:105 “你的话是我脚前的灯"_s;
+    while (unclosed.size() < 1000000)
+        unclosed += u"\n是我路上的光，一行又一行"_s;
+    qsizetype verseUnits = 0;
+    bench::report(
+        "parse 1M-unit lamp text with an unclosed quote",
+        bench::medianMs(5, [&] { verseUnits = parseLampVerseList(unclosed).value(0).verse.verse.size(); }),
+        "ms");
+
+    // A long line of "第" without "程驻足｜": the course's pattern would try each one to the line's end.
+    const QString stopover = QString(100000, u'第') + u"\n驻足｜回望\n"_s;
+    bool found = false;
+    bench::report("find the stopover in a 100k-unit subject",
+                  bench::medianMs(kRuns, [&] { found = StageSections::stopoverFrom(stopover).has_value(); }),
+                  "ms");
+    return items > 0 && verseUnits > 0 && found ? 0 : 1;
 }

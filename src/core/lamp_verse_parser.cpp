@@ -161,7 +161,11 @@ LampVerse parseLampVerse(const QString& piece) {
             inVerse = false;
             continue;
         }
-        verse = verse.isEmpty() ? line : verse + u' ' + line;
+        // Appended in place: a quote left open runs to the end of the piece, and a copy per line would
+        // make that quadratic.
+        if (!verse.isEmpty())
+            verse += u' ';
+        verse += line;
         if (closesQuote(line))
             inVerse = false;
     }
@@ -188,18 +192,22 @@ LampVerse parseLampVerse(const QString& piece) {
 }
 
 QList<NumberedLampVerse> parseLampVerseList(const QString& text) {
-    QList<NumberedLampVerse> out;
+    return numberLampVerses(text).verses;
+}
+
+LampVerseNumbers numberLampVerses(const QString& text, int first) {
+    LampVerseNumbers out;
+    out.next = first;
     QStringList pieces = text.split(u"📖"_s, Qt::KeepEmptyParts);
     pieces.removeFirst(); // before the first 📖
-    int counter = 0;
     for (const QString& piece : pieces) {
         if (text::isBlank(piece))
             continue;
         LampVerse verse = parseLampVerse(piece);
-        ++counter;
+        const int index = out.next++;
         if (verse.isEmpty())
             continue; // separators only: the number stays used
-        out.append({counter, std::move(verse)});
+        out.verses.append({index, std::move(verse)});
     }
     return out;
 }

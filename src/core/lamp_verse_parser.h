@@ -19,6 +19,14 @@ const QStringList& lampLabels();
 // left out, so the next verse keeps the number (and the notes) it had.
 QList<NumberedLampVerse> parseLampVerseList(const QString& text);
 
+// The same, numbered from `first`; `next` is the number the piece after this text takes. A 💡 block cut by
+// tables numbers its stretches on through the block this way, so no two verses share a note key.
+struct LampVerseNumbers {
+    QList<NumberedLampVerse> verses;
+    int next = 1;
+};
+LampVerseNumbers numberLampVerses(const QString& text, int first = 1);
+
 // One piece (the text after its "📖").
 LampVerse parseLampVerse(const QString& piece);
 

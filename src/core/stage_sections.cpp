@@ -1,6 +1,7 @@
 #include "core/stage_sections.h"
 
 #include "core/ecma_regex.h"
+#include "core/stopover_marker.h"
 #include "core/text_util.h"
 
 namespace lumavo {
@@ -16,16 +17,6 @@ const QRegularExpression& perspectivePattern() {
 
 const QRegularExpression& introductionPattern() {
     static const QRegularExpression re = ecma::regex(u"核心视角[：:].+?\\n\\n(.+?)(?:\\n\\n📍|📍路上的灯)");
-    return re;
-}
-
-const QRegularExpression& stopoverMarker() {
-    static const QRegularExpression re = ecma::regex(u"(?:第.+程)?驻足[｜|]");
-    return re;
-}
-
-const QRegularExpression& stopoverTitlePattern() {
-    static const QRegularExpression re = ecma::regex(u"(?:第.+程)?驻足[｜|]\\s*(.+?)(?:\\n|$)");
     return re;
 }
 
@@ -81,14 +72,15 @@ std::optional<QString> StageSections::introductionFrom(const QString& content) {
 }
 
 std::optional<Json> StageSections::stopoverFrom(const QString& content) {
-    const auto marker = stopoverMarker().match(content);
-    if (!marker.hasMatch())
+    // (?:第.+程)?驻足[｜|] and its title line, found without the regex engine's quadratic search.
+    const auto marker = StopoverMarker::find(content);
+    if (!marker)
         return std::nullopt;
-    const QString body = text::trimmed(content.mid(marker.capturedStart()));
+    const QString body = text::trimmed(content.mid(marker->start));
     if (body.isEmpty())
         return std::nullopt;
-    const auto t = stopoverTitlePattern().match(content);
-    const QString title = t.hasMatch() ? text::trimmed(t.captured(1)) : kZhu;
+    const auto t = StopoverMarker::title(content);
+    const QString title = t ? text::repairSurrogates(text::trimmed(*t)) : kZhu;
     Json stopover = Json::object();
     stopover["id"] = toStd(kZhu);
     stopover["title"] = toStd(title);

@@ -132,6 +132,33 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // A 💡 block cut by tables numbers its stretches on: each starts where the one before ended.
+    void numberingRunsOnFromAGivenNumber() {
+        const LampVerseNumbers first = numberLampVerses(u"📖 书 1:1 “一”\n📖 ────────"_s);
+        QCOMPARE(first.verses.size(), 1);
+        QCOMPARE(first.verses[0].index, 1);
+        QCOMPARE(first.next, 3); // the separator piece used up 2
+        const LampVerseNumbers second = numberLampVerses(u"📖 \n📖 书 2:1 “二”\n📖 书 2:2 “三”"_s, first.next);
+        QCOMPARE(second.verses.size(), 2);
+        QCOMPARE(second.verses[0].index, 3);
+        QCOMPARE(second.verses[1].index, 4);
+        QCOMPARE(second.next, 5);
+        QCOMPARE(numberLampVerses(u"没有经文"_s, 7).next, 7);
+    }
+
+    void unclosedQuoteOverManyLines() {
+        // Every line after an opening quote that never closes joins the verse, up to a labelled line.
+        QString piece = u"书 1:1 “起"_s;
+        for (int k = 0; k < 2000; ++k)
+            piece += u"\n行"_s;
+        piece += u"\n【落地】完"_s;
+        const LampVerse v = parseLampVerse(piece);
+        QCOMPARE(v.verse.size(), 2 + 2 * 2000);
+        QVERIFY(v.verse.endsWith(u"行 行"_s));
+        QCOMPARE(v.paragraphs.size(), 1);
+        QCOMPARE(v.paragraphs[0].label, u"落地"_s);
+    }
+
     void helpers() {
         QVERIFY(isLampSep(u"───"_s));
         QVERIFY(isLampSep(u"- - -"_s));
