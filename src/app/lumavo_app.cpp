@@ -22,16 +22,16 @@ LumavoApp::LumavoApp(bool isDarkMode, QWidget* parent)
     m_stack->push(new SplashGate);
 
     // The slot outlives this root in tests; a call after it is gone does nothing.
-    std::weak_ptr<int> alive = m_alive;
-    appDarkModeToggle() = [this, alive](bool dark) -> QCoro::Task<void> {
-        if (alive.expired())
+    const LifeToken::Watch life = m_life.watch();
+    appDarkModeToggle() = [this, life](bool dark) -> QCoro::Task<void> {
+        if (!life.alive())
             return []() -> QCoro::Task<void> { co_return; }();
         return toggleDarkMode(dark);
     };
 }
 
 LumavoApp::~LumavoApp() {
-    m_alive.reset();
+    m_life.reset();
 }
 
 LumavoApp* LumavoApp::of(QWidget* w) {
@@ -42,9 +42,9 @@ LumavoApp* LumavoApp::of(QWidget* w) {
 }
 
 QCoro::Task<void> LumavoApp::toggleDarkMode(bool dark) {
-    std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     co_await DarkModeFlag::write(dark);
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     m_isDarkMode = dark;
     m_themes->setDark(dark);

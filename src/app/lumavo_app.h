@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async.h"
+
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -31,7 +33,7 @@ private:
     bool m_isDarkMode;
     ThemeController* m_themes;
     NavigationStack* m_stack;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life; // reset first thing in the destructor
 };
 
 } // namespace lumavo

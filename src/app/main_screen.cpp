@@ -10,7 +10,6 @@
 #include "ui/refresh_notifier.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace lumavo {

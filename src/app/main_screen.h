@@ -26,12 +26,13 @@ public:
     static QWidget* buildTabPage(int index);
 
     QCoro::Task<void> _checkForUpdate();
-    QCoro::Task<void> _syncIdentity();
+    // Needs nothing of the screen, so it runs to its end even when the screen goes.
+    static QCoro::Task<void> _syncIdentity();
     // The application's life-cycle state changed; only a change to active counts.
     void onApplicationStateChanged(Qt::ApplicationState state);
 
 private:
-    QCoro::Task<void> onResumed();
+    static QCoro::Task<void> onResumed();
     int m_currentIndex = 0;
     QWidget* m_page = nullptr;
     QVBoxLayout* m_layout;

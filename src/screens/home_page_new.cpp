@@ -103,7 +103,9 @@ HomePageNew::HomePageNew(QWidget* parent) : Page(QString(), parent) {
     detach(_reloadProgress(), "home progress");
 }
 
-HomePageNew::~HomePageNew() = default;
+HomePageNew::~HomePageNew() {
+    m_life.reset();
+}
 
 // --- Loading
 
@@ -130,7 +132,7 @@ QCoro::Task<HomeProgress> HomePageNew::_loadProgress() {
 }
 
 QCoro::Task<void> HomePageNew::_startIndex() {
-    QPointer<HomePageNew> self(this);
+    const LifeToken::Watch life = m_life.watch();
     ContentService::Object index;
     QString error;
     try {
@@ -142,7 +144,7 @@ QCoro::Task<void> HomePageNew::_startIndex() {
     } catch (...) {
         error = QStringLiteral("未知错误");
     }
-    if (!self)
+    if (!life.alive())
         co_return;
     if (!index) {
         _showFailure(error.isEmpty() ? QStringLiteral("未知错误") : error);
@@ -153,10 +155,10 @@ QCoro::Task<void> HomePageNew::_startIndex() {
 }
 
 QCoro::Task<void> HomePageNew::_reloadProgress() {
-    QPointer<HomePageNew> self(this);
+    const LifeToken::Watch life = m_life.watch();
     const int load = ++m_progressLoads;
     const HomeProgress progress = co_await _loadProgress();
-    if (!self)
+    if (!life.alive())
         co_return;
     // Loads that end out of order must not put an older record over a newer one.
     if (load < m_shownLoad)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "core/json_util.h"
 #include "core/read_map.h"
 #include "services/content_service.h"
@@ -7,7 +8,6 @@
 
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -96,6 +96,7 @@ private:
     int m_progressLoads = 0;
     int m_shownLoad = 0;
     ContentService::Object m_index;
+    LifeToken m_life; // reset first thing in the destructor
 };
 
 } // namespace lumavo

@@ -25,7 +25,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
@@ -76,7 +75,9 @@ StageDetailScreenNew::StageDetailScreenNew(QString stageId, Json stage, QWidget*
     detach(_loadReadIds(), "read marks");
 }
 
-StageDetailScreenNew::~StageDetailScreenNew() = default;
+StageDetailScreenNew::~StageDetailScreenNew() {
+    m_life.reset();
+}
 
 // --- Rules
 
@@ -124,14 +125,14 @@ QString StageDetailScreenNew::stopoverSectionId() const {
 // --- Loading
 
 QCoro::Task<void> StageDetailScreenNew::_loadStageData() {
-    QPointer<StageDetailScreenNew> self(this);
+    const LifeToken::Watch life = m_life.watch();
     ContentService::Object data;
     try {
         data = co_await ContentService::loadJsonAsset(StageFilePath::of(m_stageId));
     } catch (...) {
         data.reset();
     }
-    if (!self)
+    if (!life.alive())
         co_return;
     _stageData = data;
     _loading = false;
@@ -142,7 +143,7 @@ QCoro::Task<void> StageDetailScreenNew::_loadStageData() {
 }
 
 QCoro::Task<void> StageDetailScreenNew::_loadReadIds() {
-    QPointer<StageDetailScreenNew> self(this);
+    const LifeToken::Watch life = m_life.watch();
     const int load = ++m_readLoads;
     QSet<QString> ids;
     bool ok = true;
@@ -151,7 +152,7 @@ QCoro::Task<void> StageDetailScreenNew::_loadReadIds() {
     } catch (...) {
         ok = false; // the cards keep what they show
     }
-    if (!self || !ok || load < m_shownReadLoad)
+    if (!life.alive() || !ok || load < m_shownReadLoad)
         co_return;
     m_shownReadLoad = load;
     _readIds = ids;
@@ -169,9 +170,9 @@ QCoro::Task<void> StageDetailScreenNew::_openReader(QString sectionId, QString t
     NavigationStack* stack = NavigationStack::of(this);
     if (!stack)
         co_return;
-    QPointer<StageDetailScreenNew> self(this);
+    const LifeToken::Watch life = m_life.watch();
     co_await stack->push(_makeReader(sectionId, title, section));
-    if (!self || !reloadReadIdsAfter)
+    if (!life.alive() || !reloadReadIdsAfter)
         co_return;
     detach(_loadReadIds(), "read marks");
     detach(AccessService::localSnapshot(), "read history pull");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "core/json_util.h"
 #include "core/stage_sections.h"
 #include "services/content_service.h"
@@ -108,6 +109,7 @@ private:
     std::vector<InfoCard> m_infoCards;
     GradientCard* m_notice = nullptr;
     LineHeightLabel* m_noticeText = nullptr;
+    LifeToken m_life; // reset first thing in the destructor
 };
 
 } // namespace lumavo

@@ -163,7 +163,7 @@ EditablePlanTable::EditablePlanTable(Fields fields, QWidget* parent)
 }
 
 EditablePlanTable::~EditablePlanTable() {
-    m_alive.reset();
+    m_life.reset();
 }
 
 int EditablePlanTable::columnCount() const {
@@ -178,7 +178,7 @@ bool EditablePlanTable::isEditable(const TableRows& rows, int r, int c) {
 }
 
 QCoro::Task<void> EditablePlanTable::_init() {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const TableRows rows = m_fields.rows;
     const int columns = columnCount();
     for (int r = 1; r < rows.size(); ++r) {
@@ -188,23 +188,23 @@ QCoro::Task<void> EditablePlanTable::_init() {
             // One after the other, in row order.
             const QString stored = co_await ActionPlanService::getCell(m_fields.stageId, m_fields.sectionId,
                                                                        m_fields.tableIndex, r, c);
-            if (alive.expired())
+            if (!life.alive())
                 co_return;
             if (!m_controllers.contains(cellName(r, c)))
                 makeField(r, c, stored);
         }
     }
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     m_loading = false;
     rebuild();
 }
 
 QCoro::Task<void> EditablePlanTable::_loadCell(int r, int c) {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const QString stored =
         co_await ActionPlanService::getCell(m_fields.stageId, m_fields.sectionId, m_fields.tableIndex, r, c);
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     GrowingTextField* field = m_controllers.value(cellName(r, c));
     // What the user typed meanwhile wins.
@@ -261,12 +261,12 @@ void EditablePlanTable::_onChanged(int r, int c, const QString& text) {
 
 QCoro::Task<void> EditablePlanTable::_write(QString stageId, QString sectionId, int t, int r, int c,
                                             QString text) {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     try {
         co_await ActionPlanService::setCell(stageId, sectionId, t, r, c, text);
     } catch (const std::exception& e) {
         qDebug().noquote() << "plan cell not stored:" << e.what();
-        if (!alive.expired())
+        if (life.alive())
             SnackBar::show(this, kWriteFailed);
     }
 }

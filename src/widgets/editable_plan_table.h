@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/async.h"
 #include "core/section_parse_result.h"
 #include "services/reader_skin.h"
 
 #include <QColor>
 #include <QMap>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -97,7 +97,7 @@ private:
     bool m_loading = true;
     // "r_c" → the field of that cell, kept while the table lives even when a rebuild stops showing it.
     QMap<QString, GrowingTextField*> m_controllers;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life; // reset first thing in the destructor
 
     QWidget* m_ringHolder;
     ProgressRing* m_ring;

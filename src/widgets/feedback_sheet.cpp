@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionButton>
@@ -341,7 +340,9 @@ FeedbackSheet::FeedbackSheet(QString sectionId, QString stageId, std::optional<F
     updateCounter();
 }
 
-FeedbackSheet::~FeedbackSheet() = default;
+FeedbackSheet::~FeedbackSheet() {
+    m_life.reset();
+}
 
 QCoro::Task<void> FeedbackSheet::show(QWidget* context, QString sectionId, QString stageId,
                                       std::optional<FeedbackKind> initialKind) {
@@ -375,7 +376,7 @@ void FeedbackSheet::focusDetail() {
 }
 
 QCoro::Task<void> FeedbackSheet::submit() {
-    QPointer<FeedbackSheet> self(this);
+    const LifeToken::Watch life = m_life.watch();
     setSubmitting(true);
     // Everything the service needs is copied here: it goes on when the sheet is gone.
     std::optional<FeedbackResult> result;
@@ -384,7 +385,7 @@ QCoro::Task<void> FeedbackSheet::submit() {
     } catch (const std::exception& e) {
         qDebug().noquote() << "feedback submit failed:" << e.what();
     }
-    if (!self || !self->isOpen())
+    if (!life.alive() || !isOpen())
         co_return;
     setSubmitting(false);
     if (!result)

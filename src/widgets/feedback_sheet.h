@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "services/feedback_kind.h"
 
 #include <QString>
@@ -82,6 +83,7 @@ private:
     DetailField* m_field = nullptr;
     QLabel* m_counter = nullptr;
     SubmitButton* m_send = nullptr;
+    LifeToken m_life; // reset first thing in the destructor
 };
 
 } // namespace lumavo

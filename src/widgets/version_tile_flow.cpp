@@ -14,11 +14,11 @@ VersionTileFlow::VersionTileFlow(QWidget* tile, Words words, std::function<Calls
     : m_tile(tile), m_words(std::move(words)), m_calls(std::move(calls)), m_loaded(std::move(loaded)) {}
 
 VersionTileFlow::~VersionTileFlow() {
-    m_alive.reset();
+    m_life.reset();
 }
 
 QCoro::Task<void> VersionTileFlow::load() {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const QString many = m_words.many;
     const quint64 seq = ++m_loadSeq;
     QList<RecordVersion> versions;
@@ -28,7 +28,7 @@ QCoro::Task<void> VersionTileFlow::load() {
         qDebug().noquote() << many << "not readable:" << e.what();
     }
     // A later load (after a newer change) wins over one that finishes late.
-    if (alive.expired() || seq != m_loadSeq)
+    if (!life.alive() || seq != m_loadSeq)
         co_return;
     m_loading = false;
     // Last: the tile's listeners may delete the tile, and the flow with it.
@@ -36,7 +36,7 @@ QCoro::Task<void> VersionTileFlow::load() {
 }
 
 QCoro::Task<void> VersionTileFlow::save(GrowingTextField* field) {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const QString one = m_words.one;
     QWidget* const tile = m_tile;
     const QString text = text::repairSurrogates(text::trimmed(field->text()));
@@ -51,41 +51,41 @@ QCoro::Task<void> VersionTileFlow::save(GrowingTextField* field) {
         co_await m_calls().add(text);
     } catch (const std::exception& e) {
         qDebug().noquote() << one << "not saved:" << e.what();
-        if (alive.expired())
+        if (!life.alive())
             co_return;
         m_saving = false;
         SnackBar::show(tile, QStringLiteral("保存失败，文字仍留在输入框里"));
         co_return;
     }
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     m_saving = false;
     field->setText(QString());
     co_await load();
     // A listener of the tile's load may have removed the tile.
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     SnackBar::show(tile, m_words.saved);
 }
 
 QCoro::Task<void> VersionTileFlow::deleteOne(QString id) {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const QString one = m_words.one;
     QWidget* const tile = m_tile;
     try {
         co_await m_calls().remove(id);
     } catch (const std::exception& e) {
         qDebug().noquote() << one << "version not deleted:" << e.what();
-        if (!alive.expired())
+        if (life.alive())
             SnackBar::show(tile, QStringLiteral("删除失败，请再试一次"));
     }
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     co_await load();
 }
 
 QCoro::Task<void> VersionTileFlow::clearAll(QString title, QString text) {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const QString many = m_words.many;
     QWidget* const tile = m_tile;
     // The item as it is now: the tile may be gone when the dialog closes.
@@ -104,7 +104,7 @@ QCoro::Task<void> VersionTileFlow::clearAll(QString title, QString text) {
         qDebug().noquote() << many << "not erased:" << e.what();
         failed = true;
     }
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     if (failed)
         SnackBar::show(tile, QStringLiteral("擦除失败，请再试一次"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "core/record_version.h"
 
 #include <QList>
@@ -61,8 +62,8 @@ private:
     bool m_loading = true;
     bool m_saving = false;
     quint64 m_loadSeq = 0;
-    // Reset first thing in the destructor; coroutines hold a weak_ptr to see whether the flow still exists.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Reset first thing in the destructor; coroutines watch it to see whether the flow still exists.
+    LifeToken m_life;
 };
 
 // A store's own versions (ReflectionRecord, InsightRecord, ...) as plain versions, for Calls::read.

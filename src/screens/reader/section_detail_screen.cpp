@@ -90,9 +90,10 @@ QEasingCurve easeInOut() {
 } // namespace
 
 SectionDetailScreen::SectionDetailScreen(QString stageId, QString sectionId, QString title,
-                                         std::optional<Json> section, QWidget* parent)
+                                         std::optional<Json> section, Parser parse, QWidget* parent)
     : QWidget(parent), m_stageId(std::move(stageId)), m_sectionId(std::move(sectionId)),
-      m_title(std::move(title)), m_skin(ReaderLook::effectiveSkin()) {
+      m_title(std::move(title)), m_parse(parse ? std::move(parse) : Parser(&SectionMarkupParser::parseAll)),
+      m_skin(ReaderLook::effectiveSkin()) {
     setObjectName(QStringLiteral("sectionDetailScreen"));
     if (section && section->is_object())
         m_section = std::move(section);
@@ -138,7 +139,7 @@ SectionDetailScreen::SectionDetailScreen(QString stageId, QString sectionId, QSt
 }
 
 SectionDetailScreen::~SectionDetailScreen() {
-    m_alive.reset();
+    m_life.reset();
 }
 
 bool SectionDetailScreen::isStopoverId(const QString& sectionId) {
@@ -169,7 +170,7 @@ QCoro::Task<void> SectionDetailScreen::_loadSectionData() {
         showContent();
         co_return;
     }
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const QString sectionId = m_sectionId;
     std::optional<Json> found;
     try {
@@ -186,7 +187,7 @@ QCoro::Task<void> SectionDetailScreen::_loadSectionData() {
     } catch (const std::exception& e) {
         qDebug().noquote() << "stage file for" << sectionId << "could not be read:" << e.what();
     }
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     if (found)
         m_section = std::move(found);
@@ -194,7 +195,7 @@ QCoro::Task<void> SectionDetailScreen::_loadSectionData() {
 }
 
 QCoro::Task<void> SectionDetailScreen::_loadReadState() {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const QString stageId = m_stageId, sectionId = m_sectionId;
     bool ever = false;
     try {
@@ -210,7 +211,7 @@ QCoro::Task<void> SectionDetailScreen::_loadReadState() {
     } catch (const std::exception&) {
         last = false;
     }
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     // A mark made meanwhile stays.
     m_readEver = m_readEver || ever;
@@ -258,8 +259,7 @@ void SectionDetailScreen::showContent() {
         std::optional<SectionParseResult> parsed;
         QString error, where;
         try {
-            const Parser& override = Platform::state<ParserOverride>().parse;
-            parsed = override ? override(content) : SectionMarkupParser::parseAll(content);
+            parsed = m_parse(content);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
             // C++ keeps no stack trace with an exception; its type is what there is to tell.
@@ -553,7 +553,7 @@ QCoro::Task<void> SectionDetailScreen::_markCurrentRead() {
     refreshReadMark();
 
     // Nothing below touches the page unless it is still there: the read is recorded either way.
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch life = m_life.watch();
     const QString stageId = m_stageId, sectionId = m_sectionId;
     QString body = ReadMarkRules::journeyDoneBody();
     try {
@@ -565,7 +565,7 @@ QCoro::Task<void> SectionDetailScreen::_markCurrentRead() {
     }
 
     QPointer<AlertDialog> dialog;
-    if (!alive.expired())
+    if (life.alive())
         dialog = AlertDialog::open(this, ReadMarkRules::dialogTitle(),
                                    body.isEmpty() ? nullptr : AlertDialog::textLabel(body),
                                    {{ReadMarkRules::dialogAction(), ButtonRole::Text}});
@@ -576,7 +576,7 @@ QCoro::Task<void> SectionDetailScreen::_markCurrentRead() {
         stored = false;
         qDebug().noquote() << "read mark of" << stageId << sectionId << "not stored:" << e.what();
     }
-    if (alive.expired())
+    if (!life.alive())
         co_return;
     m_marking = false;
     if (!stored) {

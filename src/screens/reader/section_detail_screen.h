@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "core/json_util.h"
 #include "core/reading_progress.h"
 #include "core/section_parse_result.h"
@@ -54,8 +55,13 @@ public:
         Stopover,
     };
 
+    // What reads an ordinary section's content into blocks; a test hands in a failing one to see the parse
+    // error page.
+    using Parser = std::function<SectionParseResult(const QString&)>;
+
+    // `parse` empty: the course's own markup parser.
     SectionDetailScreen(QString stageId, QString sectionId, QString title, std::optional<Json> section = {},
-                        QWidget* parent = nullptr);
+                        Parser parse = {}, QWidget* parent = nullptr);
     ~SectionDetailScreen() override;
 
     // A stopover's id: "zhu", one ending in "_zhu" or one containing "驻足".
@@ -98,12 +104,6 @@ public:
     SectionHeaderBar* headerBar() const { return m_header; }
     ReadMarkButton* readMark() const { return m_readMark; }
 
-    // Tests stand in a failing parser here to see the parse error page; empty: the real one.
-    using Parser = std::function<SectionParseResult(const QString&)>;
-    struct ParserOverride {
-        Parser parse;
-    };
-
 signals:
     // The record is sure (or known missing) and the page shows its content.
     void contentShown();
@@ -143,6 +143,7 @@ private:
 
     QString m_stageId, m_sectionId, m_title;
     std::optional<Json> m_section;
+    Parser m_parse;
     View m_view = View::Loading;
     ReaderSkin m_skin;
 
@@ -169,8 +170,8 @@ private:
     QPointer<SectionCardBody> m_stopoverBody;
     QList<QPointer<QLabel>> m_skinnedTexts;
 
-    // Reset first thing in the destructor; coroutines hold a weak_ptr to see whether the page is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Reset first thing in the destructor; coroutines watch it to see whether the page is gone.
+    LifeToken m_life;
 };
 
 } // namespace lumavo

@@ -24,11 +24,11 @@ namespace {
 struct Shown {
     NavigationStack stack;
     SectionDetailScreen* s;
-    Shown(const QString& sectionId, const QString& title) {
+    Shown(const QString& sectionId, const QString& title, SectionDetailScreen::Parser parse = {}) {
         stack.resize(430, 860);
         stack.push(new QWidget);
         s = new SectionDetailScreen(u"stage_01"_s, sectionId, title,
-                                    packagedSection(u"stage_01"_s, sectionId));
+                                    packagedSection(u"stage_01"_s, sectionId), std::move(parse));
         stack.push(s);
         stack.show();
         settleEvents(4);
@@ -104,11 +104,10 @@ private slots:
     void theParseErrorPage() {
         TestPlatform p;
         auto look = useAppLook(false);
-        Platform::state<SectionDetailScreen::ParserOverride>().parse =
-            [](const QString&) -> SectionParseResult {
+        const SectionDetailScreen::Parser failing = [](const QString&) -> SectionParseResult {
             throw std::runtime_error("unexpected heading at 120");
         };
-        Shown shown(u"1.1"_s, u"1.1里 离开本地"_s);
+        Shown shown(u"1.1"_s, u"1.1里 离开本地"_s, failing);
         SectionDetailScreen* s = shown.s;
         QCOMPARE(s->view(), SectionDetailScreen::View::ParseError);
         QVERIFY(!saveScreenshot(&shown.stack, u"reader_parse_error"_s).isEmpty());

@@ -83,14 +83,16 @@ public:
     }
 
     SectionDetailScreen* open(const QString& stageId, const QString& sectionId, const QString& title,
-                              std::optional<Json> section) {
-        screen = new SectionDetailScreen(stageId, sectionId, title, std::move(section));
+                              std::optional<Json> section, SectionDetailScreen::Parser parse = {}) {
+        screen = new SectionDetailScreen(stageId, sectionId, title, std::move(section), std::move(parse));
         stack->push(screen);
         QCoreApplication::processEvents();
         return screen;
     }
-    SectionDetailScreen* openPackaged(const QString& stageId, const QString& sectionId) {
-        return open(stageId, sectionId, sectionId + u"里 "_s, packagedSection(stageId, sectionId));
+    SectionDetailScreen* openPackaged(const QString& stageId, const QString& sectionId,
+                                      SectionDetailScreen::Parser parse = {}) {
+        return open(stageId, sectionId, sectionId + u"里 "_s, packagedSection(stageId, sectionId),
+                    std::move(parse));
     }
 
     SectionBlockCard* card(const QString& title) const {
@@ -417,8 +419,9 @@ private slots:
 
     void theParseErrorPage() {
         TestPlatform p;
-        Platform::state<SectionDetailScreen::ParserOverride>().parse =
-            [](const QString&) -> SectionParseResult { throw std::runtime_error("unexpected heading"); };
+        const SectionDetailScreen::Parser failing = [](const QString&) -> SectionParseResult {
+            throw std::runtime_error("unexpected heading");
+        };
         Reader r;
         QTest::ignoreMessage(QtDebugMsg, "=== PARSE ERROR ===");
         QTest::ignoreMessage(QtDebugMsg, "Error: unexpected heading");
@@ -426,7 +429,7 @@ private slots:
         const QString content = QString::fromStdString(packagedSection(u"stage_01"_s, u"1.1"_s)["content"]);
         QTest::ignoreMessage(QtDebugMsg, qPrintable(u"Content length: "_s + QString::number(content.size())));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Content preview: 第1程 第1里"_s));
-        SectionDetailScreen* s = r.openPackaged(u"stage_01"_s, u"1.1"_s);
+        SectionDetailScreen* s = r.openPackaged(u"stage_01"_s, u"1.1"_s, failing);
         QCOMPARE(s->view(), SectionDetailScreen::View::ParseError);
         QCOMPARE(s->findChild<QLabel*>(u"parseErrorText"_s)->text(), u"解析错误: unexpected heading"_s);
         QVERIFY(!s->readMark());
