@@ -17,6 +17,7 @@ namespace {
 // What a run holds, torn down in reverse: the window before the platform it reads from.
 struct Session {
     QString dataDir;
+    std::unique_ptr<KeychainSecureStore> secure; // until the platform takes it
     std::unique_ptr<RealPlatform> platform;
     std::unique_ptr<LumavoApp> root;
 };
@@ -28,7 +29,8 @@ QCoro::Task<void> start(Session& session) {
         QCoreApplication::quit(); // the user chose to quit at the data-file question
         co_return;
     }
-    session.platform = std::make_unique<RealPlatform>(session.dataDir, std::move(prefs));
+    session.platform =
+        std::make_unique<RealPlatform>(session.dataDir, std::move(prefs), std::move(session.secure));
     const bool isDark = co_await AppStartup::run();
     session.root = std::make_unique<LumavoApp>(isDark);
     // Below this the stage cards and the reader's tables no longer hold their lines.
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
         return 0;
     QObject::connect(&instance, &SingleInstance::activationRequested, &app, &bringToFront);
 
+    session.secure = RealPlatform::openSecureStore(session.dataDir);
     Fonts::install();
     auto startup = start(session);
     const int rc = app.exec();

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/qt_keychain_keyring.h"
 #include "platform/sqlite_preferences_store.h"
+#include "services/dark_mode_flag.h"
 
 #include <QDebug>
 #include <QDir>
@@ -10,13 +11,34 @@
 
 namespace lumavo {
 
-RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesStore> prefs)
-    : m_http(&m_network, m_clock), m_prefs(std::move(prefs)) {
-    const QDir dir(dataDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                     : dataDir);
-    m_secure =
-        std::make_unique<KeychainSecureStore>(std::make_unique<QtKeychainKeyring>(QStringLiteral("Lumavo")),
-                                              dir.filePath(QStringLiteral("secrets.json")), m_clock);
+namespace {
+QDir dataFolder(const QString& dataDir) {
+    return QDir(dataDir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                  : dataDir);
+}
+
+std::unique_ptr<KeychainSecureStore> makeSecureStore(const QString& dataDir, Clock& clock) {
+    return std::make_unique<KeychainSecureStore>(
+        std::make_unique<QtKeychainKeyring>(QStringLiteral("Lumavo")),
+        dataFolder(dataDir).filePath(QStringLiteral("secrets.json")), clock);
+}
+} // namespace
+
+std::unique_ptr<KeychainSecureStore> RealPlatform::openSecureStore(const QString& dataDir) {
+    // Stateless; outlives every store, which main ends before returning.
+    static SystemClock clock;
+    auto store = makeSecureStore(dataDir, clock);
+    // The first frame waits for this flag: its keyring round trip runs while the rest of start-up does.
+    store->readAhead(DarkModeFlag::kKey);
+    return store;
+}
+
+RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesStore> prefs,
+                           std::unique_ptr<KeychainSecureStore> secure)
+    : m_http(&m_network, m_clock), m_secure(std::move(secure)), m_prefs(std::move(prefs)) {
+    const QDir dir = dataFolder(dataDir);
+    if (!m_secure)
+        m_secure = makeSecureStore(dataDir, m_clock);
     if (!m_prefs) // throws StoreOpenError when the file cannot be used
         m_prefs =
             std::make_unique<SqlitePreferencesStore>(dir.filePath(QStringLiteral("preferences.sqlite")));

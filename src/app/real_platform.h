@@ -19,7 +19,11 @@ class RealPlatform {
 public:
     // `dataDir` holds the preferences file and the keyring fallback; empty = the app-data folder. `prefs`
     // is the preferences store main opened (and asked about); without one the folder's file is opened.
-    explicit RealPlatform(const QString& dataDir = {}, std::unique_ptr<PreferencesStore> prefs = {});
+    // `secure` is the store openSecureStore made; without one the folder's is opened.
+    explicit RealPlatform(const QString& dataDir = {}, std::unique_ptr<PreferencesStore> prefs = {},
+                          std::unique_ptr<KeychainSecureStore> secure = {});
+    // The secure store of the data folder, already reading the dark-mode flag: made first thing at start-up.
+    static std::unique_ptr<KeychainSecureStore> openSecureStore(const QString& dataDir);
     ~RealPlatform();
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;

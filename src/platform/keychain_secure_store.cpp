@@ -9,9 +9,10 @@ using Status = KeyringAnswer::Status;
 using Entry = FileSecureStore::Entry;
 
 // One call being waited for: settled by its answer or by the bound, whichever comes first.
-struct KeychainSecureStore::Pending {
+struct KeychainSecureStore::Pending : std::enable_shared_from_this<Pending> {
     std::optional<KeyringAnswer> answer;
     bool settled = false;
+    bool gaveUp = false; // the bound passed first
     std::coroutine_handle<> waiter;
 
     void settle() {
@@ -62,14 +63,14 @@ void KeychainSecureStore::note(const KeyringAnswer& answer) {
     }
 }
 
-QCoro::Task<std::optional<KeyringAnswer>> KeychainSecureStore::ask(Op op, QString key, QString value) {
+std::shared_ptr<KeychainSecureStore::Pending> KeychainSecureStore::start(Op op, const QString& key,
+                                                                         const QString& value) {
     auto pending = std::make_shared<Pending>();
-    m_clock.callAfter(&m_timerContext, kBoundMs, [pending] { pending->settle(); });
     std::weak_ptr<bool> alive = m_alive;
     Keyring::Answer answered = [this, pending, alive](KeyringAnswer answer) {
         if (alive.expired())
             return;
-        if (pending->settled) {
+        if (pending->gaveUp) {
             // The caller went on without it; the answer only says the keyring is there again.
             --m_overdue;
             note(answer);
@@ -90,13 +91,37 @@ QCoro::Task<std::optional<KeyringAnswer>> KeychainSecureStore::ask(Op op, QStrin
         m_keyring->remove(key, std::move(answered));
         break;
     }
-    co_await Pending::Awaiter{pending.get()};
+    return pending;
+}
+
+QCoro::Task<std::optional<KeyringAnswer>> KeychainSecureStore::waitFor(Pending* pending) {
+    if (!pending->settled) {
+        std::weak_ptr<Pending> weak = pending->weak_from_this();
+        m_clock.callAfter(&m_timerContext, kBoundMs, [weak] {
+            auto p = weak.lock();
+            if (p && !p->settled) {
+                p->gaveUp = true;
+                p->settle();
+            }
+        });
+    }
+    co_await Pending::Awaiter{pending};
     if (!pending->answer) {
         ++m_overdue;
         co_return std::nullopt;
     }
     note(*pending->answer);
     co_return pending->answer;
+}
+
+QCoro::Task<std::optional<KeyringAnswer>> KeychainSecureStore::ask(Op op, QString key, QString value) {
+    const auto pending = start(op, key, value);
+    co_return co_await waitFor(pending.get());
+}
+
+void KeychainSecureStore::readAhead(const QString& key) {
+    if (asksKeyring() && !m_readAhead.contains(key))
+        m_readAhead.insert(key, start(Op::Read, key, {}));
 }
 
 void KeychainSecureStore::passOn(const QString& key, const Entry& entry) {
@@ -147,9 +172,13 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     }
     if (m_absent)
         co_return std::nullopt; // no keyring at all: the file is the only place
-    if (!asksKeyring())
-        throw SecureStoreError(QStringLiteral("the keyring is not answering"));
-    const auto answer = co_await ask(Op::Read, key);
+    std::shared_ptr<Pending> pending = m_readAhead.take(key);
+    if (!pending) {
+        if (!asksKeyring())
+            throw SecureStoreError(QStringLiteral("the keyring is not answering"));
+        pending = start(Op::Read, key, {});
+    }
+    const auto answer = co_await waitFor(pending.get());
     if (!answer)
         throw SecureStoreError(QStringLiteral("the keyring did not answer in time"));
     passOnFileEntries();
@@ -169,6 +198,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
 }
 
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
+    m_readAhead.remove(key);
     QString why = QStringLiteral("no keyring");
     if (asksKeyring()) {
         const auto answer = co_await ask(Op::Write, key, value);
@@ -186,6 +216,7 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+    m_readAhead.remove(key);
     QString why = QStringLiteral("no keyring");
     if (asksKeyring()) {
         const auto answer = co_await ask(Op::Remove, key);

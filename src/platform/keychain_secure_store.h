@@ -4,6 +4,7 @@
 #include "platform/file_secure_store.h"
 #include "platform/keyring.h"
 
+#include <QHash>
 #include <QObject>
 #include <memory>
 
@@ -31,13 +32,20 @@ public:
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
 
+    // Starts reading the key from the keyring now, for the first read of it to take up; a write or removal
+    // of the key in between drops it. The keyring's round trip then overlaps whatever the caller does next.
+    void readAhead(const QString& key);
+
     // Whether the next call goes to the keyring.
     bool asksKeyring() const { return !m_absent && !m_refused && m_overdue == 0; }
 
 private:
     struct Pending;
     enum class Op { Read, Write, Remove };
-    // The keyring's answer, or nullopt when it did not come within the bound.
+    // Makes the call; its answer is kept in the returned record.
+    std::shared_ptr<Pending> start(Op op, const QString& key, const QString& value);
+    // The call's answer, or nullopt when it did not come within the bound from now.
+    QCoro::Task<std::optional<KeyringAnswer>> waitFor(Pending* pending);
     QCoro::Task<std::optional<KeyringAnswer>> ask(Op op, QString key, QString value = {});
     void note(const KeyringAnswer& answer);
     void passOnFileEntries();
@@ -49,6 +57,7 @@ private:
     Clock& m_clock;
     QObject m_timerContext;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QHash<QString, std::shared_ptr<Pending>> m_readAhead;
     int m_overdue = 0;
     bool m_absent = false;
     bool m_refused = false;

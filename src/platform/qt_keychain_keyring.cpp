@@ -1,5 +1,6 @@
 #include "platform/qt_keychain_keyring.h"
 
+#include <QCoreApplication>
 #include <qt6keychain/keychain.h>
 
 namespace lumavo {
@@ -37,6 +38,9 @@ template <typename JobT, typename Fill> void run(JobT* job, Keyring::Answer answ
     QObject::connect(job, &QKeychain::Job::finished, job,
                      [job, answer = std::move(answer), fill] { answer(fill(*job, answerOf(*job))); });
     job->start();
+    // start() only posts the job's real start; run it now, so the keyring's round trip begins at once
+    // rather than at the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(job, QEvent::MetaCall);
 }
 } // namespace
 

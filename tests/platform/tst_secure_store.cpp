@@ -118,6 +118,7 @@ private slots:
     void lateAnswerAfterTheStoreIsGoneIsDropped();
     void unansweredReadWithNothingInTheFileFails();
     void noKeyringAtAllUsesTheFileAlone();
+    void readAheadServesTheFirstReadAndYieldsToAWrite();
 
     void keychainWithoutKeyringFallsBackToFile();
     void realKeyringRoundTrip();
@@ -349,6 +350,29 @@ void TestSecureStore::noKeyringAtAllUsesTheFileAlone() {
     QCOMPARE(*test::runTask(s->read("device_id")), QStringLiteral("d-1"));
     QCOMPARE(fx.keyring->calls, 1);
     QCOMPARE(fx.fileEntry("device_id").value, QStringLiteral("d-1"));
+}
+
+void TestSecureStore::readAheadServesTheFirstReadAndYieldsToAWrite() {
+    Fixture fx;
+    fx.keyring->entries.insert("dark_mode", "true");
+    auto s = fx.store();
+    fx.keyring->hold = true;
+    s->readAhead("dark_mode");
+    s->readAhead("dark_mode");
+    QCOMPARE(fx.keyring->calls, 1);
+    fx.keyring->answerHeld();
+    fx.keyring->hold = false;
+    QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("true"));
+    QCOMPARE(fx.keyring->calls, 1);
+    // A read ahead that a write overtakes is not used: the read sees the write.
+    fx.keyring->hold = true;
+    s->readAhead("dark_mode");
+    fx.keyring->hold = false;
+    auto write = s->write("dark_mode", "false");
+    fx.keyring->answerHeld(); // the read ahead, answering "true"
+    fx.keyring->answerHeld(); // the write
+    test::runTask(std::move(write));
+    QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("false"));
 }
 
 void TestSecureStore::keychainWithoutKeyringFallsBackToFile() {

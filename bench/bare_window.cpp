@@ -1,0 +1,13 @@
+// The yardstick for the app's start-up under X: a bare Qt window of the app's size with one Chinese label,
+// started the same way as the app.
+#include <QApplication>
+#include <QLabel>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QLabel label(QStringLiteral("欢迎来到灯光之旅"));
+    label.setAlignment(Qt::AlignCenter);
+    label.resize(480, 860);
+    label.show();
+    return app.exec();
+}
