@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the app and the tests need; does nothing when all are present.
+# Installs the Debian packages the app needs (with --bench or --test, what those builds need as well); does
+# nothing when all are present.
 set -euo pipefail
 pkgs=(
   build-essential cmake pkg-config
@@ -7,13 +8,15 @@ pkgs=(
   qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev
   qt6-speech-dev qt6-speech-speechd-plugin
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  qt6-svg-dev qt6-httpserver-dev
+  qt6-svg-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-arphic-ukai fonts-liberation2
   fonts-material-design-icons-iconfont
 )
-if [ "${1:-}" = "--test" ]; then
-  pkgs+=(dbus dbus-x11 gnome-keyring libsecret-tools)
-fi
+# --bench: what the benchmarks add (the fake service); --test: that and what the tests run against.
+case "${1:-}" in
+  --bench) pkgs+=(qt6-httpserver-dev xvfb libxcb1-dev dbus gnome-keyring) ;;
+  --test) pkgs+=(qt6-httpserver-dev dbus dbus-x11 gnome-keyring libsecret-tools) ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

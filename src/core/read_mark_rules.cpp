@@ -1,6 +1,7 @@
 #include "core/read_mark_rules.h"
 
 #include "core/ecma_regex.h"
+#include "core/json.h"
 
 namespace lumavo {
 

@@ -1,5 +1,7 @@
 #include "core/record_version.h"
 
+#include "core/json.h"
+
 #include <QUuid>
 
 namespace lumavo {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json_util.h"
+#include "core/json.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async.h"
-#include "core/json_util.h"
+#include "core/json.h"
 #include "core/stage_sections.h"
 #include "services/content_service.h"
 #include "services/reader_skin.h"

@@ -1,5 +1,6 @@
 #include "services/content_service.h"
 
+#include "core/json.h"
 #include "platform/assets.h"
 #include "platform/platform.h"
 

@@ -1,5 +1,6 @@
 #include "services/feedback_service.h"
 
+#include "core/json.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"

@@ -1,6 +1,6 @@
 #include "services/stats_service.h"
 
-#include "core/json_util.h"
+#include "core/json.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"

@@ -1,6 +1,6 @@
 #include "services/usage_tracker.h"
 
-#include "core/json_util.h"
+#include "core/json.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"

@@ -1,4 +1,5 @@
 #include "core/insight_kind.h"
+#include "core/json.h"
 #include "core/record_keys.h"
 #include "core/record_version.h"
 #include "core/version_array.h"

@@ -1,7 +1,7 @@
 // The packaged sample course: every file loads, the index agrees with the stage files, and the mark-up the
 // reader knows is all used somewhere, written so that the reader finds it.
 #include "core/ecma_regex.h"
-#include "core/json_util.h"
+#include "core/json.h"
 #include "core/markup_line_reader.h"
 #include "core/section_markup_parser.h"
 #include "core/stopover_markup_parser.h"

@@ -1,4 +1,4 @@
-#include "core/json_util.h"
+#include "core/json.h"
 #include "core/markup_line_reader.h"
 #include "core/section_markup_parser.h"
 #include "core/stopover_markup_parser.h"

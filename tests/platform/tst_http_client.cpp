@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "platform/platform.h"
 #include "services/api_request.h"
 #include "support/test_platform.h"

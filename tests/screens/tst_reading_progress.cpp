@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "core/read_mark_rules.h"
 #include "core/reading_progress.h"
 

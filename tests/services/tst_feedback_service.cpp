@@ -1,4 +1,4 @@
-#include "core/json_util.h"
+#include "core/json.h"
 #include "platform/preferences_store.h"
 #include "services/feedback_service.h"
 #include "support/device_token.h"

@@ -1,4 +1,4 @@
-#include "core/json_util.h"
+#include "core/json.h"
 #include "core/read_key.h"
 #include "platform/preferences_store.h"
 #include "services/access_service.h"

@@ -1,4 +1,4 @@
-#include "core/json_util.h"
+#include "core/json.h"
 #include "platform/preferences_store.h"
 #include "services/usage_tracker.h"
 #include "support/test_platform.h"

@@ -1,5 +1,6 @@
 #include "support/packaged_section.h"
 
+#include "core/json.h"
 #include "core/stage_file_path.h"
 #include "services/content_service.h"
 

@@ -1,5 +1,6 @@
 #include "support/packaged_stage_entry.h"
 
+#include "core/json.h"
 #include "services/content_service.h"
 
 namespace lumavo::test {

@@ -1,5 +1,7 @@
 #include "support/synthetic_course.h"
 
+#include "core/json.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "widgets/feedback_sheet.h"
 
-#include "core/json_util.h"
+#include "core/json.h"
 #include "services/feedback_service.h"
 #include "support/device_token.h"
 #include "support/prepare_widget_tests.h"

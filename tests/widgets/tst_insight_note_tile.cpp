@@ -1,4 +1,4 @@
-#include "core/json_util.h"
+#include "core/json.h"
 #include "services/insight_service.h"
 #include "support/commit_text.h"
 #include "support/prepare_widget_tests.h"

@@ -1,4 +1,4 @@
-#include "core/json_util.h"
+#include "core/json.h"
 #include "services/action_plan_service.h"
 #include "services/reader_settings.h"
 #include "services/reflection_service.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/async.h"
-#include "core/json_util.h"
+#include "core/json.h"
 #include "core/reading_progress.h"
 #include "core/section_parse_result.h"
 #include "services/reader_skin.h"

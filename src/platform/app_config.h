@@ -1,0 +1,11 @@
+#pragma once
+
+// The build settings (LUMAVO_API_ORIGIN, LUMAVO_VERSION_CODE, LUMAVO_VERSION_NAME), defined in the source
+// CMake generates from app_config.cpp.in.
+namespace lumavo::app_config {
+
+extern const char kApiOrigin[];
+extern const int kVersionCode;
+extern const char kVersionName[];
+
+} // namespace lumavo::app_config
