@@ -32,6 +32,8 @@ bool TestPlatform::drainCalls() {
     while (quietPasses < 2) {
         if (m_service && m_service->stalledCount() > 0)
             m_service->releaseStalled(FakeReply::close());
+        if (m_service && m_service->heldCount() > 0)
+            m_service->sendPieces(1000); // held answers of a test that stopped feeding them: let them end
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         quietPasses = callsInFlight() == 0 ? quietPasses + 1 : 0;
