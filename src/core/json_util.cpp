@@ -2,8 +2,9 @@
 
 #include "core/text_util.h"
 
+#include "core/json.h"
+
 #include <QStringDecoder>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -254,11 +255,23 @@ QByteArray dumpCompact(const Json& value) {
 }
 
 void appendJsonString(std::string& out, const std::string& s) {
-    out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    // Printable ASCII without quote or backslash is written as is; anything else goes through the
+    // serializer, which escapes it and replaces bad UTF-8.
+    const bool plain = std::all_of(s.begin(), s.end(),
+                                   [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += s;
+    out += '"';
 }
 
 QString toQString(const std::string& s) {
     // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a JSON string it is a character.
+    if (s.compare(0, 3, "\xEF\xBB\xBF") != 0)
+        return text::repairSurrogates(QString::fromUtf8(s.data(), qsizetype(s.size())));
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString out = decoder(QByteArrayView(s.data(), qsizetype(s.size())));

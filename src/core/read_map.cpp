@@ -1,8 +1,9 @@
 #include "core/read_map.h"
 
-#include "core/json_util.h"
+#include "core/json.h"
 #include "core/read_key.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -86,6 +87,25 @@ private:
     QHash<QString, size_t> m_index;
 };
 
+// The key in read-key form, or a null text when it is dropped. With or without "stage_", the stage part
+// ends at the first "."; a key without a section part ("abc", "stage_03", "stage_03.") names nothing that
+// can be read. A key already in that form is returned as it is, without building it again.
+QString normalKey(const QString& key) {
+    const qsizetype dot = key.indexOf(u'.');
+    if (dot < 0 || dot == key.size() - 1)
+        return QString();
+    static const QString kPrefix = QStringLiteral("stage_");
+    const qsizetype digits = dot - kPrefix.size();
+    if (digits >= 2 && key.startsWith(kPrefix) && (digits == 2 || key[kPrefix.size()] != u'0')) {
+        bool allDigits = true;
+        for (qsizetype i = kPrefix.size(); i < dot && allDigits; ++i)
+            allDigits = key[i] >= u'0' && key[i] <= u'9';
+        if (allDigits)
+            return key;
+    }
+    return ReadKey::make(key.left(dot), key.mid(dot + 1));
+}
+
 } // namespace
 
 std::optional<qint64> ReadMap::value(const QString& key) const {
@@ -118,46 +138,150 @@ bool ReadMap::keepEarliest(const QString& key, qint64 ms) {
 }
 
 ReadMap ReadMap::decode(const QString& text) {
-    ReadMap raw;
+    if (auto fast = decodePlain(text))
+        return std::move(*fast);
+    ReadMap out;
     MemberReader reader;
     // A number beyond a double's range is dropped like any other member that is not a time.
     if (!streamJson(text.toUtf8(), reader, NumberOverflow::AsNull))
-        return raw;
-    raw.m_entries.reserve(qsizetype(reader.members.size()));
-    raw.m_index.reserve(qsizetype(reader.members.size()));
-    for (const auto& member : reader.members)
-        if (member.ms)
-            raw.keepEarliest(member.key, *member.ms);
-    return raw.normalized();
+        return out;
+    // The members go straight into normal form: the same as normalising a map of them, in one pass.
+    out.m_entries.reserve(qsizetype(reader.members.size()));
+    out.m_index.reserve(qsizetype(reader.members.size()));
+    for (const auto& member : reader.members) {
+        if (!member.ms)
+            continue;
+        const QString key = normalKey(member.key);
+        if (!key.isNull())
+            out.keepEarliest(key, *member.ms);
+    }
+    return out;
+}
+
+std::optional<ReadMap> ReadMap::decodePlain(QStringView s) {
+    // The form this map writes, read without the general parser: an object of plain keys and integers.
+    // Anything else (escapes, surrogates, other values, a key met twice after normalising, a number too
+    // long for qint64, malformed text) gives nullopt, and the general reader decides.
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    const auto skipBlanks = [&] {
+        while (i < n && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\n' || s[i] == u'\r'))
+            ++i;
+    };
+    ReadMap out;
+    // A stored member takes some 30 characters.
+    out.m_entries.reserve(n / 30);
+    out.m_index.reserve(n / 30);
+    skipBlanks();
+    if (i == n || s[i] != u'{')
+        return std::nullopt;
+    ++i;
+    skipBlanks();
+    if (i < n && s[i] == u'}') {
+        ++i;
+    } else {
+        for (;;) {
+            if (i == n || s[i] != u'"')
+                return std::nullopt;
+            const qsizetype keyStart = ++i;
+            while (i < n) {
+                const char16_t c = s[i].unicode();
+                if (c == u'"')
+                    break;
+                if (c < 0x20 || c == u'\\' || QChar::isSurrogate(c))
+                    return std::nullopt;
+                ++i;
+            }
+            if (i == n)
+                return std::nullopt;
+            const QStringView key = s.sliced(keyStart, i - keyStart);
+            ++i;
+            skipBlanks();
+            if (i == n || s[i] != u':')
+                return std::nullopt;
+            ++i;
+            skipBlanks();
+            const qsizetype numStart = i;
+            if (i < n && s[i] == u'-')
+                ++i;
+            const qsizetype digitStart = i;
+            while (i < n && s[i] >= u'0' && s[i] <= u'9')
+                ++i;
+            const qsizetype digits = i - digitStart;
+            // JSON integers only: no leading zero, at most 18 digits so the value surely fits.
+            if (digits == 0 || digits > 18 || (digits > 1 && s[digitStart] == u'0'))
+                return std::nullopt;
+            if (i < n && (s[i] == u'.' || s[i] == u'e' || s[i] == u'E'))
+                return std::nullopt;
+            qint64 ms = 0;
+            for (qsizetype k = digitStart; k < i; ++k)
+                ms = ms * 10 + (s[k].unicode() - u'0');
+            if (digitStart != numStart)
+                ms = -ms;
+            skipBlanks();
+            const QString raw = key.toString();
+            const QString normal = normalKey(raw);
+            if (!normal.isNull()) {
+                const qsizetype before = out.m_index.size();
+                out.m_index.emplace(normal, out.m_entries.size());
+                if (out.m_index.size() == before)
+                    return std::nullopt;
+                out.m_entries.append({normal, ms});
+            }
+            if (i < n && s[i] == u',') {
+                ++i;
+                skipBlanks();
+                continue;
+            }
+            if (i < n && s[i] == u'}') {
+                ++i;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skipBlanks();
+    if (i != n)
+        return std::nullopt;
+    return out;
 }
 
 ReadMap ReadMap::normalized() const {
     ReadMap out;
     for (const auto& [key, ms] : m_entries) {
-        // With or without "stage_", the stage part ends at the first "."; a key without a section part
-        // ("abc", "stage_03", "stage_03.") names nothing that can be read.
-        const qsizetype dot = key.indexOf(u'.');
-        if (dot < 0 || dot == key.size() - 1)
-            continue;
-        out.keepEarliest(ReadKey::make(key.left(dot), key.mid(dot + 1)), ms);
+        const QString normal = normalKey(key);
+        if (!normal.isNull())
+            out.keepEarliest(normal, ms);
     }
     return out;
 }
 
 QString ReadMap::encode() const {
-    // Written directly, in map order, with the same escaping a JSON object dump gives.
-    std::string out;
-    out.reserve(size_t(m_entries.size()) * 32 + 2);
-    out += '{';
+    // Written directly, in map order, with the same escaping a JSON object dump gives: a key of
+    // characters that need no escape is copied, any other goes through the JSON string writer.
+    QString out;
+    out.reserve(m_entries.size() * 32 + 2);
+    out += u'{';
     for (const auto& [key, ms] : m_entries) {
         if (out.size() > 1)
-            out += ',';
-        appendJsonString(out, toStd(key));
-        out += ':';
-        out += std::to_string(ms);
+            out += u',';
+        const bool plain = std::all_of(key.begin(), key.end(), [](QChar c) {
+            return c.unicode() >= 0x20 && c != u'"' && c != u'\\' && !c.isSurrogate();
+        });
+        if (plain) {
+            out += u'"';
+            out += key;
+            out += u'"';
+        } else {
+            std::string quoted;
+            appendJsonString(quoted, toStd(key));
+            out += QString::fromUtf8(quoted.data(), qsizetype(quoted.size()));
+        }
+        out += u':';
+        out += QString::number(ms);
     }
-    out += '}';
-    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+    out += u'}';
+    return out;
 }
 
 } // namespace lumavo

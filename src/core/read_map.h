@@ -39,6 +39,8 @@ public:
     bool operator==(const ReadMap& other) const { return m_entries == other.m_entries; }
 
 private:
+    static std::optional<ReadMap> decodePlain(QStringView text);
+
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_index;
 };

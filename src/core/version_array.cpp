@@ -1,8 +1,6 @@
 #include "core/version_array.h"
 
-#include "core/json_util.h"
-
-#include <nlohmann/json.hpp>
+#include "core/json.h"
 
 #include <algorithm>
 

@@ -53,6 +53,14 @@ void PreferencesStore::set(const QString& key, const PrefValue& value) {
     m_entries.insert(key, value);
 }
 
+void PreferencesStore::setMany(const QList<std::pair<QString, PrefValue>>& entries) {
+    if (entries.isEmpty())
+        return;
+    persistMany(entries);
+    for (const auto& [key, value] : entries)
+        m_entries.insert(key, value);
+}
+
 void PreferencesStore::remove(const QString& key) {
     erase(key);
     m_entries.remove(key);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 namespace lumavo {
@@ -41,6 +43,9 @@ public:
     void setBool(const QString& key, bool value) { set(key, value); }
     void setStringList(const QString& key, const QStringList& value) { set(key, value); }
     void set(const QString& key, const PrefValue& value);
+    // Sets every entry in one commit: all of them are stored, or on a failure none (memory unchanged).
+    // A key given twice takes its last value.
+    void setMany(const QList<std::pair<QString, PrefValue>>& entries);
     void remove(const QString& key);
     void clear();
 
@@ -50,6 +55,8 @@ protected:
     // Reads go through here so a backend (or a test fake) can fail them.
     virtual void checkRead() const {}
     virtual void persist(const QString& key, const PrefValue& value) = 0;
+    // All or nothing, in one transaction.
+    virtual void persistMany(const QList<std::pair<QString, PrefValue>>& entries) = 0;
     virtual void erase(const QString& key) = 0;
     virtual void eraseAll() = 0;
 

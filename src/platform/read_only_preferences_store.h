@@ -12,6 +12,7 @@ public:
 
 protected:
     void persist(const QString&, const PrefValue&) override { refuse(); }
+    void persistMany(const QList<std::pair<QString, PrefValue>>&) override { refuse(); }
     void erase(const QString&) override { refuse(); }
     void eraseAll() override { refuse(); }
 

@@ -400,6 +400,24 @@ void SqlitePreferencesStore::persist(const QString& key, const PrefValue& value)
          {key, tag, text.isNull() ? QStringLiteral("") : text}); // a null QString would bind as NULL
 }
 
+void SqlitePreferencesStore::persistMany(const QList<std::pair<QString, PrefValue>>& entries) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        throw StoreError(db.lastError().text());
+    try {
+        for (const auto& [key, value] : entries)
+            persist(key, value);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString err = db.lastError().text();
+        db.rollback();
+        throw StoreError(err);
+    }
+}
+
 void SqlitePreferencesStore::erase(const QString& key) {
     exec(QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key});
 }

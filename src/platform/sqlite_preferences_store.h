@@ -54,6 +54,7 @@ public:
 
 protected:
     void persist(const QString& key, const PrefValue& value) override;
+    void persistMany(const QList<std::pair<QString, PrefValue>>& entries) override;
     void erase(const QString& key) override;
     void eraseAll() override;
 

@@ -36,9 +36,9 @@ namespace {
 
 constexpr int kPadding = 16;
 // Every card keeps this much room for a shadow, so their edges line up down the page.
+constexpr int kShadowBlur = PageParts::kShadowBlur;
 // The page's texts follow the reader's text size and font.
 constexpr auto kReaderFont = PageParts::LabelFont::Reader;
-constexpr int kShadowBlur = PageParts::kShadowBlur;
 
 QColor blend(const QColor& over, qreal alpha, const QColor& under) {
     auto mix = [alpha](float a, float b) { return a * float(alpha) + b * float(1 - alpha); };

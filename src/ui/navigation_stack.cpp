@@ -1,5 +1,8 @@
 #include "ui/navigation_stack.h"
 
+#include "ui/leave_guard.h"
+
+#include <QDebug>
 #include <QPointer>
 #include <QStackedLayout>
 
@@ -10,6 +13,7 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent), m_layout(ne
 }
 
 NavigationStack::~NavigationStack() {
+    m_life.reset();
     // The pages die with us as children; their awaiting code still gets its answer, top first.
     const auto entries = std::exchange(m_entries, {});
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -35,7 +39,31 @@ QCoro::Task<void> NavigationStack::push(QWidget* page) {
     co_await done;
 }
 
-bool NavigationStack::pop() {
+QCoro::Task<bool> NavigationStack::pop() {
+    if (m_entries.size() < 2 || m_asking)
+        co_return false;
+    QWidget* const page = top();
+    if (auto* guard = dynamic_cast<LeaveGuard*>(page)) {
+        const LifeToken::Watch life = m_life.watch();
+        const QPointer<QWidget> alive(page);
+        m_asking = page;
+        bool agreed = false;
+        try {
+            agreed = co_await guard->confirmLeave();
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "asking a page to leave failed:" << e.what();
+        }
+        if (!life.alive())
+            co_return false;
+        m_asking = nullptr;
+        // It may have been deleted, popped or covered by another page meanwhile.
+        if (!agreed || !alive || top() != page || m_entries.size() < 2)
+            co_return false;
+    }
+    co_return popNow();
+}
+
+bool NavigationStack::popNow() {
     if (m_entries.size() < 2)
         return false;
     removeAt(int(m_entries.size()) - 1);

@@ -6,6 +6,7 @@
 
 #include <variant>
 
+#include "core/async.h"
 #include "ui/completion.h"
 
 class QStackedLayout;
@@ -17,6 +18,7 @@ namespace lumavo {
 //     co_await NavigationStack::of(this)->push(new StagePage(...)); // resumes once that page is popped
 //     NavigationStack::of(this)->push(page);                         // or fire and forget
 //
+// pop() asks a page that is a LeaveGuard first (unsaved text); popNow() and popToFirst() never ask.
 // The stack owns its pages. A popped page is hidden at once and deleted (deleteLater) after the code
 // awaiting its push has resumed. Pages deleted by someone else simply leave the stack.
 class NavigationStack : public QWidget {
@@ -27,9 +29,14 @@ public:
 
     // Shows `page` on top; the task completes when it leaves the stack (popped, or the stack is gone).
     QCoro::Task<void> push(QWidget* page);
-    // Pops the top page; the first page never leaves this way. False when nothing was popped.
-    bool pop();
-    // Pops every page above the first, top first.
+    // Pops the top page once it agrees to leave (a LeaveGuard page may ask the user first); the first
+    // page never leaves this way. Completes with whether it left. A page that answers at once, as every
+    // page without unsaved work does, has left before pop() returns. While a page is being asked,
+    // further pops of it do nothing.
+    QCoro::Task<bool> pop();
+    // Pops the top page at once without asking it. False when nothing was popped.
+    bool popNow();
+    // Pops every page above the first, top first, without asking them.
     void popToFirst();
 
     QWidget* top() const;
@@ -55,6 +62,8 @@ private:
 
     QStackedLayout* m_layout;
     QList<Entry> m_entries;
+    QWidget* m_asking = nullptr; // the page whose leave is being asked now
+    LifeToken m_life;
 };
 
 } // namespace lumavo

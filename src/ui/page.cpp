@@ -1,5 +1,6 @@
 #include "ui/page.h"
 
+#include "core/async.h"
 #include "ui/app_bar.h"
 #include "ui/navigation_stack.h"
 
@@ -50,7 +51,11 @@ void Page::showEvent(QShowEvent* e) {
 
 void Page::back() {
     if (NavigationStack* s = stack(); s && s->top() == this)
-        s->pop();
+        detach(s->pop(), "leaving a page");
+}
+
+QCoro::Task<bool> Page::confirmLeave() {
+    co_return true;
 }
 
 } // namespace lumavo

@@ -81,6 +81,14 @@ AnswerTile::AnswerTile(Kind kind, QString stageId, QString sectionId, int index,
 
 AnswerTile::~AnswerTile() = default;
 
+bool AnswerTile::hasUnsavedText() const {
+    return VersionTileFlow::holdsUnsavedText(m_parts.field());
+}
+
+QCoro::Task<bool> AnswerTile::saveUnsavedText() {
+    return m_flow.save(m_parts.field());
+}
+
 void AnswerTile::setSkin(const ReaderSkin& skin) {
     if (skin == m_skin)
         return;

@@ -46,6 +46,10 @@ public:
     // Oldest first, as the store gives them.
     const QList<RecordVersion>& versions() const { return m_versions; }
     GrowingTextField* field() const { return m_parts.field(); }
+    // Typed text that no save has stored yet (blanks only do not count).
+    bool hasUnsavedText() const;
+    // The save button's own flow, messages included; true once the store has the text.
+    QCoro::Task<bool> saveUnsavedText();
     // The accent on a light skin, lifted for a dark card on a dark one.
     QColor badgeColor() const;
 

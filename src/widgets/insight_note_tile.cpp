@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -111,6 +112,14 @@ InsightNoteTile::InsightNoteTile(Fields fields, QWidget* parent)
 }
 
 InsightNoteTile::~InsightNoteTile() = default;
+
+bool InsightNoteTile::hasUnsavedText() const {
+    return VersionTileFlow::holdsUnsavedText(m_parts.field());
+}
+
+QCoro::Task<bool> InsightNoteTile::saveUnsavedText() {
+    return m_flow.save(m_parts.field());
+}
 
 QString InsightNoteTile::defaultHint(InsightKind kind) {
     return wordsFor(kind).hint;
@@ -250,9 +259,19 @@ void InsightNoteTile::fitHint() {
         // The field's width less its padding: its viewport may not have followed a resize yet.
         const qreal width = std::max(1, m_parts.field()->width() - 20);
         const QFont hint = ReaderSurface::fontFor(this, sized(12));
-        const qreal needed = QFontMetricsF(hint)
-                                 .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, m_fields.hint)
-                                 .height();
+        // Every lamp verse has a tile with the same hint at the same width: measure it once for all.
+        static QHash<QString, qreal> measured;
+        const QString key = hint.key() + u'|' + QString::number(width) + u'|' + m_fields.hint;
+        auto it = measured.constFind(key);
+        if (it == measured.constEnd()) {
+            if (measured.size() > 512)
+                measured.clear();
+            it = measured.insert(key,
+                                 QFontMetricsF(hint)
+                                     .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, m_fields.hint)
+                                     .height());
+        }
+        const qreal needed = *it;
         const qreal line = std::round(14 * ReaderSurface::scaleFor(this) * 1.6);
         lines = std::clamp(int(std::ceil((needed - 0.5) / line)), 1, 3);
     }

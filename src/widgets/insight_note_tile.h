@@ -66,6 +66,10 @@ public:
     const QList<InsightRecord>& versions() const { return m_versions; }
     bool isLoading() const { return m_flow.isLoading(); }
     GrowingTextField* field() const { return m_parts.field(); }
+    // Typed text that no save has stored yet (blanks only do not count).
+    bool hasUnsavedText() const;
+    // The save button's own flow, messages included; true once the store has the text.
+    QCoro::Task<bool> saveUnsavedText();
 
 signals:
     // After every load: the first one and the one after each save, delete or erase.

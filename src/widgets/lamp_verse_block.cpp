@@ -98,7 +98,12 @@ public:
     QSize minimumSizeHint() const override { return {2 * kPadX + 24, sizeHint().height()}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        return int(std::ceil(textRect(width).height())) + 2 * kPadY + 2;
+        // Asked many times per layout pass with the same width.
+        if (width != m_measuredWidth) {
+            m_measuredWidth = width;
+            m_measuredHeight = int(std::ceil(textRect(width).height())) + 2 * kPadY + 2;
+        }
+        return m_measuredHeight;
     }
 
 protected:
@@ -114,8 +119,10 @@ protected:
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
     }
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::FontChange)
+        if (e->type() == QEvent::FontChange) {
+            m_measuredWidth = -1;
             updateGeometry();
+        }
         QWidget::changeEvent(e);
     }
 
@@ -128,6 +135,7 @@ private:
 
     QString m_text;
     QColor m_ink, m_fill;
+    mutable int m_measuredWidth = -1, m_measuredHeight = 0;
 };
 
 // A labelled paragraph: a panel with a coloured stripe at its left, the label badge and a rule, then the

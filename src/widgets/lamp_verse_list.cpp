@@ -25,11 +25,13 @@ void LampVerseList::setSkin(std::optional<ReaderSkin> skin) {
 }
 
 LampVerseList* buildLampVerseList(const QString& text, const QString& sectionId, const QString& stageId,
-                                  std::optional<ReaderSkin> skin, QWidget* parent) {
+                                  std::optional<ReaderSkin> skin, QWidget* parent, int firstIndex) {
     auto* list = new LampVerseList(parent);
-    for (NumberedLampVerse& numbered : parseLampVerseList(text))
+    LampVerseNumbers numbers = numberLampVerses(text, firstIndex);
+    for (NumberedLampVerse& numbered : numbers.verses)
         list->addBlock(
             new LampVerseBlock(std::move(numbered.verse), stageId, sectionId, numbered.index, skin));
+    list->setNextIndex(numbers.next);
     return list;
 }
 

@@ -35,37 +35,42 @@ QCoro::Task<void> VersionTileFlow::load() {
     m_loaded(std::move(versions));
 }
 
-QCoro::Task<void> VersionTileFlow::save(GrowingTextField* field) {
+QCoro::Task<bool> VersionTileFlow::save(GrowingTextField* field) {
     const LifeToken::Watch life = m_life.watch();
     const QString one = m_words.one;
     QWidget* const tile = m_tile;
     const QString text = text::repairSurrogates(text::trimmed(field->text()));
     if (text.isEmpty()) {
         SnackBar::show(tile, QStringLiteral("先写点什么，再保存这一版"));
-        co_return;
+        co_return false;
     }
     if (m_saving)
-        co_return; // one save at a time: a second tap would store the same text twice
+        co_return false; // one save at a time: a second tap would store the same text twice
     m_saving = true;
     try {
         co_await m_calls().add(text);
     } catch (const std::exception& e) {
         qDebug().noquote() << one << "not saved:" << e.what();
         if (!life.alive())
-            co_return;
+            co_return false;
         m_saving = false;
         SnackBar::show(tile, QStringLiteral("保存失败，文字仍留在输入框里"));
-        co_return;
+        co_return false;
     }
     if (!life.alive())
-        co_return;
+        co_return true;
     m_saving = false;
     field->setText(QString());
     co_await load();
     // A listener of the tile's load may have removed the tile.
     if (!life.alive())
-        co_return;
+        co_return true;
     SnackBar::show(tile, m_words.saved);
+    co_return true;
+}
+
+bool VersionTileFlow::holdsUnsavedText(const GrowingTextField* field) {
+    return field && !text::isBlank(field->text());
 }
 
 QCoro::Task<void> VersionTileFlow::deleteOne(QString id) {

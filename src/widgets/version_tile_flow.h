@@ -48,8 +48,12 @@ public:
     bool isLoading() const { return m_loading; }
 
     QCoro::Task<void> load();
-    // The field's trimmed text as a new version; the field is emptied once the store has it.
-    QCoro::Task<void> save(GrowingTextField* field);
+    // The field's trimmed text as a new version; the field is emptied once the store has it. True when
+    // the store has it (also when the tile went away meanwhile); false for an empty field, a failure or
+    // a save already running.
+    QCoro::Task<bool> save(GrowingTextField* field);
+    // The field holds text that a save would store (not blanks only).
+    static bool holdsUnsavedText(const GrowingTextField* field);
     QCoro::Task<void> deleteOne(QString id);
     // Asks with the title and text given before it erases.
     QCoro::Task<void> clearAll(QString title, QString text);

@@ -249,7 +249,7 @@ private slots:
     }
 
     void appendJsonStringMatchesDump() {
-        for (const std::string s :
+        for (const std::string& s :
              {std::string("plain"), std::string("q\"b\\s/\n\t\x01\x7F"),
               std::string("\xE9\xA9\xBB\xE8\xB6\xB3 \xF0\x9F\x99\x8F"), std::string("bad\xFF")}) {
             std::string out = "x";

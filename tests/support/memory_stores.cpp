@@ -11,6 +11,11 @@ void MemoryPreferencesStore::persist(const QString&, const PrefValue&) {
         throw StoreError(QStringLiteral("injected write failure"));
     ++writes;
 }
+void MemoryPreferencesStore::persistMany(const QList<std::pair<QString, PrefValue>>& entries) {
+    if (failWrites)
+        throw StoreError(QStringLiteral("injected write failure"));
+    writes += int(entries.size());
+}
 void MemoryPreferencesStore::erase(const QString&) {
     if (failWrites)
         throw StoreError(QStringLiteral("injected write failure"));

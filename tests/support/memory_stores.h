@@ -20,6 +20,7 @@ public:
 protected:
     void checkRead() const override;
     void persist(const QString& key, const PrefValue& value) override;
+    void persistMany(const QList<std::pair<QString, PrefValue>>& entries) override;
     void erase(const QString& key) override;
     void eraseAll() override;
 };
@@ -37,8 +38,13 @@ public:
 class FakeClipboard : public Clipboard {
 public:
     QString value;
+    // Takes nothing set, as a system clipboard that another program holds.
+    bool refuseText = false;
     QString text() const override { return value; }
-    void setText(const QString& text) override { value = text; }
+    void setText(const QString& text) override {
+        if (!refuseText)
+            value = text;
+    }
 };
 
 class FakeUrlOpener : public UrlOpener {

@@ -1,5 +1,7 @@
 #include "ui/navigation_stack.h"
 
+#include "ui/leave_guard.h"
+
 #include "support/run_task.h"
 
 #include <QLabel>
@@ -40,6 +42,19 @@ QCoro::Task<void> pushAndFlag(NavigationStack* stack, QWidget* page, bool* resum
     *resumed = true;
 }
 
+// A page that answers the stack's question when the test says so.
+class GuardedPage : public QLabel, public LeaveGuard {
+public:
+    GuardedPage() : QLabel(QStringLiteral("guarded")) { setObjectName(QStringLiteral("guarded")); }
+    QCoro::Task<bool> confirmLeave() override {
+        ++asked;
+        const bool agreed = co_await answer;
+        co_return agreed;
+    }
+    int asked = 0;
+    Completion<bool> answer;
+};
+
 } // namespace
 
 class TstNavigationStack : public QObject {
@@ -55,7 +70,83 @@ private slots:
     void destroyingTheStackResumesEveryAwaiter();
     void ofFindsTheEnclosingStack();
     void pushingTwiceOrNullIsIgnored();
+    void popAsksAGuardedPageFirst_data();
+    void popAsksAGuardedPageFirst();
+    void popWhileAskingDoesNothing();
+    void aPageDeletedWhileAskedIsNotPoppedTwice();
+    void popNowAndPopToFirstNeverAsk();
 };
+
+void TstNavigationStack::popAsksAGuardedPageFirst_data() {
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("it agrees") << true;
+    QTest::newRow("it stays") << false;
+}
+
+void TstNavigationStack::popAsksAGuardedPageFirst() {
+    QFETCH(bool, agreed);
+    NavigationStack stack;
+    stack.push(makePage("root"));
+    auto* page = new GuardedPage;
+    stack.push(page);
+    auto popping = stack.pop();
+    // Still on top while it is being asked.
+    QCOMPARE(page->asked, 1);
+    QCOMPARE(stack.top(), page);
+    page->answer.complete(agreed);
+    QCOMPARE(test::runTask(std::move(popping)), agreed);
+    QCOMPARE(stack.depth(), agreed ? 1 : 2);
+    QCOMPARE(stack.top()->objectName(), agreed ? QStringLiteral("root") : QStringLiteral("guarded"));
+}
+
+void TstNavigationStack::popWhileAskingDoesNothing() {
+    NavigationStack stack;
+    stack.push(makePage("root"));
+    auto* page = new GuardedPage;
+    stack.push(page);
+    auto first = stack.pop();
+    // A second back press while the question is open: no second question, nothing popped.
+    QVERIFY(!test::runTask(stack.pop()));
+    QCOMPARE(page->asked, 1);
+    page->answer.complete(true);
+    QVERIFY(test::runTask(std::move(first)));
+    QCOMPARE(stack.depth(), 1);
+}
+
+void TstNavigationStack::aPageDeletedWhileAskedIsNotPoppedTwice() {
+    NavigationStack stack;
+    QWidget* root = makePage("root");
+    stack.push(root);
+    auto* page = new GuardedPage;
+    stack.push(page);
+    QWidget* other = makePage("other");
+    auto popping = stack.pop();
+    Completion<bool> answer = page->answer;
+    delete page; // it left the stack by itself
+    stack.push(other);
+    answer.complete(true);
+    // The page that agreed is gone: the one on top now stays.
+    QVERIFY(!test::runTask(std::move(popping)));
+    QCOMPARE(stack.depth(), 2);
+    QCOMPARE(stack.top(), other);
+}
+
+void TstNavigationStack::popNowAndPopToFirstNeverAsk() {
+    NavigationStack stack;
+    stack.push(makePage("root"));
+    auto* page = new GuardedPage;
+    stack.push(page);
+    QVERIFY(stack.popNow());
+    QCOMPARE(stack.depth(), 1);
+    QCOMPARE(page->asked, 0); // deleted only later, from the event loop
+    auto* second = new GuardedPage;
+    QPointer<GuardedPage> guard(second);
+    stack.push(second);
+    stack.popToFirst();
+    QCOMPARE(stack.depth(), 1);
+    QCOMPARE(second->asked, 0);
+    QTRY_VERIFY(guard.isNull());
+}
 
 void TstNavigationStack::pushShowsTheTopPage() {
     NavigationStack stack;
@@ -85,7 +176,7 @@ void TstNavigationStack::popResumesTheAwaiterThenDeletesThePage() {
     Waiter w;
     auto task = pushAndWait(&stack, page, &w);
     QVERIFY(!w.resumed);
-    QVERIFY(stack.pop());
+    QVERIFY(test::runTask(stack.pop()));
     // Hidden and off the stack at once; the awaiter resumes from the event loop.
     QCOMPARE(stack.depth(), 1);
     QVERIFY(!page->isVisible());
@@ -101,11 +192,11 @@ void TstNavigationStack::popResumesTheAwaiterThenDeletesThePage() {
 
 void TstNavigationStack::theFirstPageNeverPops() {
     NavigationStack stack;
-    QVERIFY(!stack.pop());
+    QVERIFY(!test::runTask(stack.pop()));
     QWidget* root = makePage("root");
     bool resumed = false;
     auto task = pushAndFlag(&stack, root, &resumed);
-    QVERIFY(!stack.pop());
+    QVERIFY(!test::runTask(stack.pop()));
     stack.popToFirst();
     QCOMPARE(stack.depth(), 1);
     QCoreApplication::processEvents();

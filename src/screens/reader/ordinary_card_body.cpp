@@ -37,8 +37,10 @@ void OrdinaryCardBody::addStretch(const QString& stretch) {
     m_layout->addSpacing(m_hasChild ? 12 : 8);
     m_hasChild = true;
     if (m_icon == u"💡") {
-        // Each stretch between the block's tables numbers its verses from 1 on its own.
-        auto* verses = buildLampVerseList(stretch, m_sectionId, m_stageId, skin());
+        // The verses are numbered on through the whole block, across its tables: each number keys one
+        // verse's notes, so two stretches must never both start at 1.
+        auto* verses = buildLampVerseList(stretch, m_sectionId, m_stageId, skin(), nullptr, m_nextLamp);
+        m_nextLamp = verses->nextIndex();
         m_layout->addWidget(follow(verses, [](LampVerseList* l, const ReaderSkin& s) { l->setSkin(s); }));
         return;
     }

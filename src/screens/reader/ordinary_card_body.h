@@ -26,6 +26,7 @@ private:
     QString m_icon, m_stageId, m_sectionId;
     QVBoxLayout* m_layout;
     bool m_hasChild = false;
+    int m_nextLamp = 1; // the number of the next lamp verse of a 💡 block
 };
 
 } // namespace lumavo

@@ -27,7 +27,9 @@
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
 #include "ui/theme_controller.h"
+#include "widgets/answer_tile.h"
 #include "widgets/feedback_sheet.h"
+#include "widgets/insight_note_tile.h"
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/reader_surface.h"
 
@@ -39,6 +41,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -95,6 +98,10 @@ SectionDetailScreen::SectionDetailScreen(QString stageId, QString sectionId, QSt
       m_title(std::move(title)), m_parse(parse ? std::move(parse) : Parser(&SectionMarkupParser::parseAll)),
       m_skin(ReaderLook::effectiveSkin()) {
     setObjectName(QStringLiteral("sectionDetailScreen"));
+    // Esc goes back as the arrow does, unless a sheet or dialog over the page takes it first.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &SectionDetailScreen::back);
     if (section && section->is_object())
         m_section = std::move(section);
 
@@ -633,7 +640,57 @@ void SectionDetailScreen::openFeedback() {
 
 void SectionDetailScreen::back() {
     if (NavigationStack* stack = NavigationStack::of(this); stack && stack->top() == this)
-        stack->pop();
+        detach(stack->pop(), "leaving a section");
+}
+
+QList<QWidget*> SectionDetailScreen::tilesWithUnsavedText() const {
+    QList<QWidget*> tiles;
+    // Both kinds in one walk, so the list keeps the page's order.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (auto* answer = qobject_cast<AnswerTile*>(w); answer && answer->hasUnsavedText())
+            tiles.append(answer);
+        else if (auto* note = qobject_cast<InsightNoteTile*>(w); note && note->hasUnsavedText())
+            tiles.append(note);
+    }
+    return tiles;
+}
+
+QCoro::Task<bool> SectionDetailScreen::confirmLeave() {
+    const QList<QWidget*> unsaved = tilesWithUnsavedText();
+    if (unsaved.isEmpty())
+        co_return true;
+    const LifeToken::Watch life = m_life.watch();
+    QList<QPointer<QWidget>> tiles(unsaved.cbegin(), unsaved.cend());
+    const QString text =
+        unsaved.size() == 1
+            ? QStringLiteral("有一处写下的文字还没有保存，离开后就没有了。")
+            : QStringLiteral("有 %1 处写下的文字还没有保存，离开后就没有了。").arg(unsaved.size());
+    QList<AlertAction> actions;
+    actions.append(AlertAction{QStringLiteral("继续编辑")});
+    actions.append(AlertAction{QStringLiteral("放弃"), ButtonRole::Destructive});
+    actions.append(AlertAction{QStringLiteral("保存并离开"), ButtonRole::Raised});
+    const int answer = co_await AlertDialog::show(this, QStringLiteral("还有未保存的文字"), text, actions);
+    if (!life.alive())
+        co_return false;
+    if (answer == 1)
+        co_return true;
+    if (answer != 2)
+        co_return false; // "继续编辑", or the dialog dismissed
+    bool allSaved = true;
+    for (const QPointer<QWidget>& tile : std::as_const(tiles)) {
+        bool saved = true;
+        // Each tile's own save: its messages, its guard against a second save, its failure text.
+        if (auto* answerTile = qobject_cast<AnswerTile*>(tile.data());
+            answerTile && answerTile->hasUnsavedText())
+            saved = co_await answerTile->saveUnsavedText();
+        else if (auto* note = qobject_cast<InsightNoteTile*>(tile.data()); note && note->hasUnsavedText())
+            saved = co_await note->saveUnsavedText();
+        if (!life.alive())
+            co_return false;
+        allSaved = allSaved && saved;
+    }
+    // A failed save keeps its text in its field and says so; the page stays for it.
+    co_return allSaved;
 }
 
 void SectionDetailScreen::showEvent(QShowEvent* e) {

@@ -5,6 +5,7 @@
 #include "core/reading_progress.h"
 #include "core/section_parse_result.h"
 #include "services/reader_skin.h"
+#include "ui/leave_guard.h"
 
 #include <QList>
 #include <QPointer>
@@ -43,7 +44,7 @@ class SectionHeaderBar;
 // and reflection questions in one card. The page paints in the reader's effective skin and lies inside a
 // ReaderSurface, so it follows the text size and font; a change of any of them restyles what is there
 // (nothing typed is lost).
-class SectionDetailScreen : public QWidget {
+class SectionDetailScreen : public QWidget, public LeaveGuard {
     Q_OBJECT
 public:
     enum class View {
@@ -99,6 +100,13 @@ public:
     void setReadingAloud(bool on);
     bool isReadingAloud() const { return m_readingAloud; }
 
+    // Text typed into a question, challenge or insight tile and not saved is never dropped unasked: with
+    // any, leaving asks "还有未保存的文字" with "继续编辑", "放弃" and "保存并离开"; the last runs each
+    // tile's own save and leaves only when every one succeeded.
+    QCoro::Task<bool> confirmLeave() override;
+    // The tiles (AnswerTile, InsightNoteTile) holding such text, in page order.
+    QList<QWidget*> tilesWithUnsavedText() const;
+
     const ReaderSkin& skin() const { return m_skin; }
     QScrollArea* scrollArea() const { return m_scroll; }
     SectionHeaderBar* headerBar() const { return m_header; }
@@ -132,6 +140,7 @@ private:
     QVBoxLayout* makeScrollPage(bool stopover, const QString& subtitle);
     void addBlockSlot(QVBoxLayout* list, QWidget* card, const QString& speech);
     void setView(View view, QWidget* page);
+    // The back arrow and Esc: leaves through the stack, which asks confirmLeave() first.
     void back();
 
     void onScrolled(int value);

@@ -10,6 +10,7 @@
 #include "screens/reader/stopover_body.h"
 #include "screens/reader/well_card_body.h"
 #include "services/access_service.h"
+#include "services/insight_service.h"
 #include "services/reader_settings.h"
 #include "services/reflection_service.h"
 #include "support/commit_text.h"
@@ -39,11 +40,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <optional>
 
 using namespace lumavo;
@@ -811,7 +813,37 @@ private slots:
         QCOMPARE(path->tables()[0]->fields().sectionId, u"9.1"_s);
     }
 
-    void lampStretchesAroundATableNumberTheirOwnVerses() {
+    // Each verse number keys its notes: the stretches of one 💡 block number on across its tables.
+    void lampVersesNumberOnAcrossTheBlocksTables() {
+        TestPlatform p;
+        Reader r;
+        r.openPackaged(u"stage_12"_s, u"12.3"_s);
+        SectionCardBody* lamp = r.openCard(u"路上的灯"_s);
+        QVERIFY(lamp);
+        const QList<LampVerseList*> lists = lamp->findChildren<LampVerseList*>();
+        QCOMPARE(lists.size(), 2); // the stretches before and after the review table
+        QStringList keys;
+        for (LampVerseList* list : lists)
+            for (LampVerseBlock* block : list->blocks())
+                keys << block->noteTile()->key();
+        // The first stretch keeps its number, so notes stored there stay where they are.
+        QCOMPARE(keys, (QStringList{u"insight_stage_12_12.3_1"_s, u"insight_stage_12_12.3_2"_s}));
+
+        // A note saved under the second verse shows there only; erasing it leaves the first one's.
+        InsightNoteTile* first = lists[0]->blocks()[0]->noteTile();
+        InsightNoteTile* second = lists[1]->blocks()[0]->noteTile();
+        QTRY_VERIFY(!first->isLoading() && !second->isLoading());
+        runTask(InsightService::addRecord(u"stage_12"_s, u"12.3"_s, 1, u"第一处"_s, InsightKind::lamp));
+        commitText(second->field(), u"第二处"_s);
+        QVERIFY(runTask(second->saveUnsavedText()));
+        QCOMPARE(second->versions().size(), 1);
+        QCOMPARE(second->versions()[0].text, u"第二处"_s);
+        runTask(InsightService::clearOne(u"stage_12"_s, u"12.3"_s, 2, InsightKind::lamp));
+        QCOMPARE(runTask(InsightService::getRecords(u"stage_12"_s, u"12.3"_s, 1, InsightKind::lamp)).size(),
+                 1);
+    }
+
+    void lampStretchesAroundATable() {
         TestPlatform p;
         Reader r;
         const QString content =
@@ -823,6 +855,9 @@ private slots:
         QCOMPARE(lists.size(), 2);
         QCOMPARE(lists[0]->blocks().size(), 1);
         QCOMPARE(lists[1]->blocks().size(), 2);
+        QCOMPARE(lists[0]->blocks()[0]->index(), 1);
+        QCOMPARE(lists[1]->blocks()[0]->index(), 2);
+        QCOMPARE(lists[1]->blocks()[1]->index(), 3);
         QCOMPARE(lamp->findChildren<OverflowTableView*>().size(), 1);
         // In page order: verses, the table, verses.
         auto* table = lamp->findChild<OverflowTableView*>();
@@ -870,6 +905,101 @@ private slots:
         QCOMPARE(s->blockSlots()[2]->card()->objectName(), u"emptyBlock"_s);
         QCOMPARE(s->blockTexts()[1], u"核心视角，管家。\n正文"_s);
         QCOMPARE(s->blockTexts()[2], u"过来人的脚印。\n👣 【过来人的脚印】"_s);
+    }
+
+    // Typed and not saved: leaving asks, and nothing is dropped without the user's word.
+    void leavingWithUnsavedTextAsks_data() {
+        QTest::addColumn<int>("choice"); // the dialog's action, -1 to dismiss it
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<int>("stored"); // versions stored afterwards, across both tiles
+        QTest::newRow("继续编辑") << 0 << false << 0;
+        QTest::newRow("dismissed") << -1 << false << 0;
+        QTest::newRow("放弃") << 1 << true << 0;
+        QTest::newRow("保存并离开") << 2 << true << 2;
+    }
+    void leavingWithUnsavedTextAsks() {
+        QFETCH(int, choice);
+        QFETCH(bool, leaves);
+        QFETCH(int, stored);
+        TestPlatform p;
+        Reader r;
+        SectionDetailScreen* s = r.openPackaged(u"stage_01"_s, u"1.1"_s);
+        auto* well = qobject_cast<WellCardBody*>(r.openCard(u"井边叩问"_s));
+        auto* ambrel = qobject_cast<CaseCardBody*>(r.openCard(u"同是路人"_s));
+        QVERIFY(well && ambrel);
+        QTRY_VERIFY(!well->tiles()[1]->isLoading() && !ambrel->tiles()[0]->isLoading());
+        commitText(well->tiles()[1]->field(), u"还没写完的回应"_s);
+        commitText(ambrel->tiles()[0]->field(), u"半句心得"_s);
+        commitText(well->tiles()[2]->field(), u"   "_s); // blanks are nothing to lose
+        QCOMPARE(s->tilesWithUnsavedText().size(), 2);
+
+        QTest::mouseClick(s->headerBar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(r.dialog());
+        AlertDialog* d = r.dialog();
+        QCOMPARE(d->title(), u"还有未保存的文字"_s);
+        QCOMPARE(d->actionCount(), 3);
+        QCOMPARE(d->actionButton(1)->text(), u"放弃"_s);
+        QCOMPARE(d->actionButton(2)->text(), u"保存并离开"_s);
+        // A second back press while it asks opens no second dialog.
+        QTest::mouseClick(s->headerBar()->backButton(), Qt::LeftButton);
+        if (choice < 0)
+            AlertDialog::close(d->content(), -1);
+        else
+            QTest::mouseClick(d->actionButton(choice), Qt::LeftButton);
+        if (leaves) {
+            QTRY_VERIFY(!r.screen);
+        } else {
+            settleEvents();
+            QVERIFY(r.screen);
+            QCOMPARE(r.stack->top(), s);
+            QCOMPARE(well->tiles()[1]->field()->text(), u"还没写完的回应"_s);
+        }
+        QCOMPARE(r.stack->depth(), leaves ? 1 : 2);
+        const qsizetype versions =
+            runTask(ReflectionService::getRecords(u"stage_01"_s, u"1.1"_s, 2)).size() +
+            runTask(InsightService::getRecords(u"stage_01"_s, u"1.1"_s, 1, InsightKind::ambrel)).size();
+        QCOMPARE(versions, stored);
+        settleEvents();
+        QVERIFY(!r.dialog());
+    }
+
+    void aFailedSaveKeepsThePage() {
+        TestPlatform p;
+        Reader r;
+        SectionDetailScreen* s = r.openPackaged(u"stage_01"_s, u"1.1"_s);
+        auto* well = qobject_cast<WellCardBody*>(r.openCard(u"井边叩问"_s));
+        QVERIFY(well);
+        QTRY_VERIFY(!well->tiles()[0]->isLoading());
+        commitText(well->tiles()[0]->field(), u"要留下的话"_s);
+        p.memoryPrefs()->failWrites = true;
+        s->setFocus();
+        QTest::keyClick(s, Qt::Key_Escape); // Esc goes back as the arrow does
+        QTRY_VERIFY(r.dialog());
+        QTest::mouseClick(r.dialog()->actionButton(2), Qt::LeftButton);
+        QTRY_COMPARE(r.snack(), u"保存失败，文字仍留在输入框里"_s);
+        settleEvents();
+        QCOMPARE(r.stack->top(), s);
+        QCOMPARE(well->tiles()[0]->field()->text(), u"要留下的话"_s);
+
+        // Once the store works again, the next try saves and leaves.
+        p.memoryPrefs()->failWrites = false;
+        QTest::mouseClick(s->headerBar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(r.dialog());
+        QTest::mouseClick(r.dialog()->actionButton(2), Qt::LeftButton);
+        QTRY_VERIFY(!r.screen);
+        QCOMPARE(runTask(ReflectionService::getRecords(u"stage_01"_s, u"1.1"_s, 1)).size(), 1);
+    }
+
+    void nothingTypedLeavesAtOnce() {
+        TestPlatform p;
+        Reader r;
+        SectionDetailScreen* s = r.openPackaged(u"stage_01"_s, u"1.1"_s);
+        r.openCard(u"井边叩问"_s);
+        QVERIFY(s->tilesWithUnsavedText().isEmpty());
+        s->setFocus();
+        QTest::keyClick(s, Qt::Key_Escape);
+        QTRY_VERIFY(!r.screen);
+        QVERIFY(!r.dialog());
     }
 
     void theBackArrowClosesThePage() {
