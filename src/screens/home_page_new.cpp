@@ -192,7 +192,6 @@ void HomePageNew::_buildBody(const Json& index) {
     m_scroll = PageParts::bodyScroll(QStringLiteral("homeScroll"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("homeContent"));
-    content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setSpacing(0);
 
@@ -227,7 +226,10 @@ void HomePageNew::_buildBody(const Json& index) {
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("stageGrid"));
     m_grid = new RatioGridLayout(grid);
+    // 6 px between the cards' edges; the grid's margins hold their shadows.
+    m_grid->setBoxCells(true);
     m_grid->setSpacing(6);
+    m_grid->setContentsMargins(PageParts::shadowRoom());
     for (int k = 0; k < m_stageCount; ++k) {
         GradientCard* card = _buildStageCard(*stages[size_t(k)], k);
         m_grid->addWidget(card);
@@ -239,7 +241,7 @@ void HomePageNew::_buildBody(const Json& index) {
     m_column->addSpacing(20);
     m_column->addStretch(1);
 
-    m_scroll->setWidget(content);
+    PageParts::setScrollContent(m_scroll, content);
     m_scroll->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
     setBody(m_scroll);

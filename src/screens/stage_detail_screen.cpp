@@ -196,9 +196,11 @@ void StageDetailScreenNew::_build() {
     m_scroll = PageParts::bodyScroll(QStringLiteral("stageScroll"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("stageContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding + 8);
-    column->setSpacing(12);
+    m_column = new QVBoxLayout(content);
+    QVBoxLayout* column = m_column;
+    // Every card keeps the same room for its shadow, so no spacing gives 12 px between their edges; the
+    // margins (set with the page's width) put the edges 16 px in, or centre a 760 px column.
+    column->setSpacing(0);
 
     if (m_sections.perspective)
         column->addWidget(_buildHeaderCard());
@@ -229,7 +231,10 @@ void StageDetailScreenNew::_build() {
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("sectionGrid"));
     m_grid = new RatioGridLayout(grid);
+    // 8 px between the cards' edges; the margins hold their shadows (none on a dark skin).
+    m_grid->setBoxCells(true);
     m_grid->setSpacing(8);
+    m_grid->setContentsMargins(PageParts::shadowRoom());
     for (int k = 0; k < int(m_sections.grid.size()); ++k) {
         StageSectionCard* card = _buildSectionCard(m_sections.grid[size_t(k)], k);
         m_grid->addWidget(card);
@@ -240,7 +245,7 @@ void StageDetailScreenNew::_build() {
         column->addWidget(_buildStayCard(*m_sections.stopover));
     column->addStretch(1);
 
-    m_scroll->setWidget(content);
+    PageParts::setScrollContent(m_scroll, content);
     m_scroll->installEventFilter(this);
     setBody(new ReaderSurface(m_scroll));
     _restyle();
@@ -321,7 +326,7 @@ QWidget* StageDetailScreenNew::_buildNoticeCard() {
     m_noticeText = new LineHeightLabel(noticeText());
     m_noticeText->setObjectName(QStringLiteral("noticeText"));
     m_noticeText->setLineHeight(1.6);
-    ReaderSurface::setTextStyle(m_noticeText, TextLook::sized(12, false));
+    ReaderSurface::setTextStyle(m_noticeText, TextLook::sized(13, false));
     layout->addWidget(m_noticeText, 1);
     return m_notice;
 }
@@ -409,15 +414,17 @@ void StageDetailScreenNew::_restyle() {
     }
     for (StageSectionCard* card : std::as_const(m_sectionCards))
         card->setSkin(skin);
-    // Section cards on a dark skin have no shadow: the grid keeps its room instead.
-    if (m_grid)
-        m_grid->setContentsMargins(skin.dark ? kShadowBlur : 0, 0, skin.dark ? kShadowBlur : 0, 0);
 }
 
 void StageDetailScreenNew::_applyShape() {
     if (!m_scroll || !m_grid)
         return;
-    const int columns = StageGridShape::gridColumns(m_scroll->width() - 2 * kPadding);
+    // The cards' edges 16 px in, or a 760 px column centred on a wide page, as on the home page.
+    const int side = std::max(kPadding, (m_scroll->width() - StageGridShape::kColumnWidth) / 2);
+    const QMargins room = PageParts::shadowRoom();
+    m_column->setContentsMargins(side - room.left(), kPadding - room.top(), side - room.right(),
+                                 kPadding + 8 - room.bottom());
+    const int columns = StageGridShape::gridColumns(m_scroll->width() - 2 * side);
     m_grid->setColumns(columns);
     m_grid->setAspectRatio(StageGridShape::sectionAspectRatio(columns));
 }

@@ -2,6 +2,7 @@
 
 #include "ui/leave_guard.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QStackedLayout>
@@ -110,6 +111,11 @@ void NavigationStack::showTop() {
     if (page) {
         m_layout->setCurrentWidget(page);
         page->show();
+        // The keyboard follows the page on top: its back and scroll keys work without a click first.
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || (focus != page && !page->isAncestorOf(focus) && isAncestorOf(focus)) ||
+            !focus->isVisible())
+            page->setFocus(Qt::OtherFocusReason);
     }
     emit topChanged(page);
 }
