@@ -224,7 +224,8 @@ void TstAlertDialog::enterPressesTheDefaultAction() {
     QCOMPARE(test::runTask(std::move(answer)), result);
 
     // Without a raised action the last one is the default; Enter on the keypad does the same.
-    AlertDialog* plain = AlertDialog::open(&window, "提示", AlertDialog::textLabel("好的"), {{"取消"}, {"确定"}});
+    AlertDialog* plain =
+        AlertDialog::open(&window, "提示", AlertDialog::textLabel("好的"), {{"取消"}, {"确定"}});
     auto second = plain->result();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     QCOMPARE(test::runTask(std::move(second)), 1);
