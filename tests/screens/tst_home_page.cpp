@@ -222,9 +222,13 @@ void TestHomePage::gridFollowsTheWidth() {
     QTRY_COMPARE(s.page->stageGrid()->columns(), 3);
     s.stack.resize(700, 900);
     QTRY_COMPARE(s.page->stageGrid()->columns(), 2);
-    // Cards keep the ratio and fill the column.
+    // Cards keep the ratio (of their boxes, without the shadows' room) and fill the column.
     GradientCard* card = s.page->stageCards()[0];
-    QTRY_VERIFY(std::abs(qreal(card->width()) / card->height() - s.page->stageGrid()->aspectRatio()) < 0.03);
+    auto boxRatio = [card] {
+        const QRect box = card->rect().marginsRemoved(card->contentsMargins());
+        return qreal(box.width()) / box.height();
+    };
+    QTRY_VERIFY(std::abs(boxRatio() - s.page->stageGrid()->aspectRatio()) < 0.03);
 }
 
 void TestHomePage::darkAppKeepsTheTextsReadable() {
