@@ -20,8 +20,12 @@ QRect WindowPlacement::firstPlace(const QRect& available) {
     const QSize size = kPreferred.boundedTo(inner.size()).expandedTo(kMinimum.boundedTo(available.size()));
     QRect r(QPoint(0, 0), size);
     r.moveCenter(inner.center());
+    if (r.bottom() > available.bottom())
+        r.moveBottom(available.bottom());
     if (r.top() < available.top())
         r.moveTop(available.top());
+    if (r.right() > available.right())
+        r.moveRight(available.right());
     if (r.left() < available.left())
         r.moveLeft(available.left());
     return r;

@@ -198,12 +198,21 @@ void StageDetailScreenNew::_build() {
     content->setObjectName(QStringLiteral("stageContent"));
     m_column = new QVBoxLayout(content);
     QVBoxLayout* column = m_column;
-    // Every card keeps the same room for its shadow, so no spacing gives 12 px between their edges; the
-    // margins (set with the page's width) put the edges 16 px in, or centre a 760 px column.
     column->setSpacing(0);
+    // Every card (and the grid) keeps the same room for its shadow: the spacing between two gives back
+    // the room below one and above the other, so 12 px lie between their edges. The margins (set with
+    // the page's width) put the edges 16 px in, or centre a 760 px column.
+    const QMargins room = PageParts::shadowRoom();
+    bool first = true;
+    auto add = [&](QWidget* w) {
+        if (!first)
+            column->addSpacing(12 - room.bottom() - room.top());
+        first = false;
+        column->addWidget(w);
+    };
 
     if (m_sections.perspective)
-        column->addWidget(_buildHeaderCard());
+        add(_buildHeaderCard());
 
     auto* audioSlot = new QWidget;
     audioSlot->setObjectName(QStringLiteral("introAudioSlot"));
@@ -225,8 +234,8 @@ void StageDetailScreenNew::_build() {
                                              "privacyCard", QColor::fromRgba(0xFFFFF3E0),
                                              QColor::fromRgba(0xFFFFB74D), QColor::fromRgba(0xFFE65100)));
     for (const InfoCard& info : m_infoCards)
-        column->addWidget(info.card);
-    column->addWidget(_buildNoticeCard());
+        add(info.card);
+    add(_buildNoticeCard());
 
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("sectionGrid"));
@@ -240,9 +249,9 @@ void StageDetailScreenNew::_build() {
         m_grid->addWidget(card);
         m_sectionCards << card;
     }
-    column->addWidget(grid);
+    add(grid);
     if (m_sections.stopover)
-        column->addWidget(_buildStayCard(*m_sections.stopover));
+        add(_buildStayCard(*m_sections.stopover));
     column->addStretch(1);
 
     PageParts::setScrollContent(m_scroll, content);

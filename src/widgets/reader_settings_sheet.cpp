@@ -120,8 +120,9 @@ protected:
                                                                                  : 0;
         if (step != 0 && parentWidget()) {
             QList<Tile*> group;
-            for (Tile* t : parentWidget()->findChildren<Tile*>(Qt::FindDirectChildrenOnly))
-                if (qstrcmp(t->groupName, groupName) == 0)
+            // Tile has no meta-object of its own: findChildren<Tile*>() would give every widget.
+            for (QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (auto* t = dynamic_cast<Tile*>(w); t && qstrcmp(t->groupName, groupName) == 0)
                     group.append(t);
             const qsizetype at = group.indexOf(this) + step;
             if (at >= 0 && at < group.size())

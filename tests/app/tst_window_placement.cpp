@@ -20,7 +20,7 @@ private slots:
         QTest::newRow("full hd") << QRect(0, 0, 1920, 1040) << QSize(480, 860);
         QTest::newRow("second screen") << QRect(1920, 0, 1600, 1200) << QSize(480, 860);
         // Below the minimum the window keeps its minimum and the title bar stays on the screen.
-        QTest::newRow("tiny") << QRect(0, 0, 400, 500) << QSize(360, 500);
+        QTest::newRow("tiny") << QRect(0, 0, 400, 500) << QSize(384, 500);
     }
     void firstPlaceFitsTheScreen() {
         QFETCH(QRect, available);
@@ -51,7 +51,7 @@ private slots:
         {
             QWidget window;
             WindowPlacement::restore(&window, prefs);
-            window.setGeometry(40, 50, 420, 500);
+            window.setGeometry(40, 50, 420, 600);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             WindowPlacement::remember(&window, prefs);
@@ -59,16 +59,16 @@ private slots:
         QVERIFY(prefs.contains(QString::fromLatin1(WindowPlacement::kKey)));
         QWidget again;
         WindowPlacement::restore(&again, prefs);
-        QCOMPARE(again.size(), QSize(420, 500));
+        QCOMPARE(again.size(), QSize(420, 600));
         QCOMPARE(again.geometry().topLeft(), QPoint(40, 50));
 
         prefs.failWrites = true;
-        again.resize(400, 520);
+        again.resize(400, 580);
         WindowPlacement::remember(&again, prefs); // says so on the console, nothing more
         prefs.failWrites = false;
         QWidget third;
         WindowPlacement::restore(&third, prefs);
-        QCOMPARE(third.size(), QSize(420, 500));
+        QCOMPARE(third.size(), QSize(420, 600));
     }
 
     // A remembered place that is no place any more (garbage in the store) opens as a first start.

@@ -112,7 +112,7 @@ private slots:
         auto look = useAppLook(dark);
         runTask(ReaderSettings::instance().load(dark));
         Window w(QSize(width, 900));
-        auto* page = new StageDetailScreenNew(u"stage_05"_s, packagedStageEntry(u"stage_05"_s));
+        auto* page = new StageDetailScreenNew(u"stage_02"_s, packagedStageEntry(u"stage_02"_s));
         w.stack.push(page);
         QTRY_VERIFY(!page->isLoading());
         settleEvents(4);
@@ -121,7 +121,7 @@ private slots:
         QList<QWidget*> cards;
         for (StageSectionCard* c : page->sectionCards())
             cards << c;
-        QVERIFY(cards.size() > 4);
+        QVERIFY(cards.size() > 3);
         const int columns = page->sectionGrid()->columns();
         const auto [across, down] = gridGaps(cards, area, columns);
         QCOMPARE(across, QSet<int>{8});

@@ -204,18 +204,19 @@ void TstAlertDialog::enterPressesTheDefaultAction() {
     window.resize(480, 800);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QWidget* content = AlertDialog::textLabel("还有未保存的文字");
+    QWidget* content = nullptr;
     if (withField) {
-        auto* field = new QLineEdit;
-        field->setObjectName("dialogField");
-        content = field;
+        content = new QLineEdit;
+        content->setObjectName("dialogField");
+    } else {
+        content = AlertDialog::textLabel("还有未保存的文字");
     }
     AlertDialog* d = AlertDialog::open(&window, "离开", content,
                                        {{"继续编辑"}, {"保存并离开", ButtonRole::Raised}, {"放弃"}});
     QCOMPARE(d->defaultButton(), d->actionButton(1));
     if (withField) {
         content->setFocus();
-        QTest::keyClicks(content, "好");
+        QTest::keyClicks(content, "ok");
     }
     for (int i = 0; i < tabs; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

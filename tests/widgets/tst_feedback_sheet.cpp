@@ -172,6 +172,7 @@ private slots:
     // (the text box alone repaints only when a hint comes or goes).
     void chipTapKeepsTheFocusAndRepaintsTheHint() {
         Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
         f.field()->setFocus();
         QCoreApplication::processEvents();
         QVERIFY(f.field()->hasFocus());

@@ -150,6 +150,7 @@ private slots:
     // The arrows move the focus between the choices of a row or column, never past its ends; Space picks.
     void arrowsMoveBetweenTheChoices() {
         Fixture f(Start{});
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
         QWidget* first = f.child("scaleOption0");
         first->setFocus(Qt::TabFocusReason);
         QTest::keyClick(first, Qt::Key_Right);

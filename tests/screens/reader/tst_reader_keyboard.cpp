@@ -139,8 +139,11 @@ private slots:
     void scrollKeysWithoutAClick() {
         TestPlatform p;
         Reader r;
+        for (SectionBlockCard* c : r.screen->blockCards())
+            c->setExpanded(true);
+        settleEvents(4);
         QScrollBar* bar = r.bar();
-        QVERIFY(bar->maximum() > 0);
+        QVERIFY(bar->maximum() > 3 * bar->pageStep());
         r.key(Qt::Key_PageDown);
         QCOMPARE(bar->value(), bar->pageStep());
         QVERIFY(!r.screen->reachedEnd());
@@ -184,11 +187,11 @@ private slots:
         QCOMPARE(r.bar()->value(), before);
         QWidget* viewport = r.screen->scrollArea()->viewport();
         QVERIFY(viewport->rect().contains(QRect(mark->mapTo(viewport, QPoint()), mark->size())));
-        AlertDialog* d = r.dialog();
+        QPointer<AlertDialog> d = r.dialog();
         QVERIFY(d);
         QCOMPARE(QApplication::focusWidget(), d->actionButton(0));
         r.key(Qt::Key_Return);
-        QVERIFY(d->isClosed());
+        QVERIFY(!d || d->isClosed());
         QCOMPARE(r.bar()->value(), before);
     }
 };
