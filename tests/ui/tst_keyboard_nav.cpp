@@ -96,6 +96,19 @@ private slots:
         QCOMPARE(w.stack.depth(), 1);
     }
 
+    // Back on a page, the focus is where it was before the page above opened.
+    void focusComesBackWhereItWas() {
+        Window w;
+        w.page->field->setFocus(Qt::TabFocusReason);
+        auto* above = new Page(QStringLiteral("第三页"));
+        w.stack.push(above);
+        QCoreApplication::processEvents();
+        QVERIFY(above->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == above);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(w.stack.depth(), 2);
+        QCOMPARE(QApplication::focusWidget(), w.page->field);
+    }
+
     // A sheet over the page keeps Esc for itself: it closes, the page stays.
     void aSheetOverThePageKeepsEsc() {
         Window w;
