@@ -155,6 +155,10 @@ std::optional<QStringView> BackupText::markerKey(QStringView l) {
 }
 
 bool BackupText::canStandOnMarker(const QString& key) {
+    // White space at the ends in the Unicode sense (U+0085 too, which the pattern's \s leaves alone but
+    // editors and chat apps may turn into a line break).
+    if (key.isEmpty() || text::trimmedView(key).size() != key.size())
+        return false;
     for (QChar c : key)
         if (c == u'\n' || c == u'\r')
             return false;

@@ -34,8 +34,8 @@ public:
     // The key of a marker line: what ^──\s*键\s+(.+?)\s*──\s*$ (ECMAScript) captures, in time linear in
     // the line's length; none when the line is not one.
     static std::optional<QStringView> markerKey(QStringView line);
-    // Whether a marker line of this key reads back as the same key (no line break, no white space at its
-    // ends).
+    // Whether a marker line of this key reads back as the same key: not empty, no line break, no white
+    // space (Unicode's, U+FEFF included) at its ends.
     static bool canStandOnMarker(const QString& key);
 
     // The whole version 2 text: the two header lines (export time as given) and one block per entry, in

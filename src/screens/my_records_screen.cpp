@@ -179,7 +179,7 @@ void MyRecordsScreen::buildList() {
     banner->setCursor(Qt::PointingHandCursor);
     banner->setStyleSheet(
         u"#privacyBanner { background: %1; border-radius: 12px; }"_s.arg(kPaleViolet.name()));
-    banner->onTap = [this] { detach(openPrivacyNote(), "privacy note"); };
+    banner->onTap = [this] { openPrivacyNote(); };
     auto* bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(14, 12, 10, 12);
     bannerRow->addWidget(Icons::label(u"lock_outline", 20, kViolet));
@@ -315,13 +315,12 @@ QCoro::Task<void> MyRecordsScreen::openCard(int index) {
     co_await _load();
 }
 
-QCoro::Task<void> MyRecordsScreen::openPrivacyNote() {
+void MyRecordsScreen::openPrivacyNote() {
     NavigationStack* stack = NavigationStack::of(this);
     if (!stack)
-        co_return;
-    // Returning from it does not reload the hub.
-    co_await stack->push(m_pages.privacyNote ? m_pages.privacyNote()
-                                             : new PlaceholderPage(u"写下的都只属于你"_s));
+        return;
+    // Nothing waits for it: returning from it does not reload the hub.
+    stack->push(m_pages.privacyNote ? m_pages.privacyNote() : new PlaceholderPage(u"写下的都只属于你"_s));
 }
 
 // --- Export
@@ -434,10 +433,9 @@ QCoro::Task<void> MyRecordsScreen::_import() {
         if (!BackupService::looksLikeBackup(text)) {
             const QList<AlertAction> tryAnyway{AlertAction{u"取消"_s},
                                                AlertAction{u"继续尝试"_s, ButtonRole::Raised}};
-            const int go =
-                co_await AlertDialog::show(this, u"这段内容不像是备份"_s,
-                                           u"剪贴板里没有识别到「Lumavo」的备份格式。仍要继续尝试导入吗？"_s,
-                                           tryAnyway);
+            const int go = co_await AlertDialog::show(
+                this, u"这段内容不像是备份"_s,
+                u"剪贴板里没有识别到「Lumavo」的备份格式。仍要继续尝试导入吗？"_s, tryAnyway);
             if (!life.alive())
                 co_return;
             if (go != 1) {
@@ -454,7 +452,8 @@ QCoro::Task<void> MyRecordsScreen::_import() {
         field->setFixedHeight(field->fontMetrics().lineSpacing() * 8 + 12);
         connect(field, &QPlainTextEdit::textChanged, field,
                 [field, typed] { *typed = field->toPlainText(); });
-        const QList<AlertAction> importOrNot{AlertAction{u"取消"_s}, AlertAction{u"导入"_s, ButtonRole::Raised}};
+        const QList<AlertAction> importOrNot{AlertAction{u"取消"_s},
+                                             AlertAction{u"导入"_s, ButtonRole::Raised}};
         const int go = co_await AlertDialog::show(this, u"手动粘贴"_s, field, importOrNot);
         if (!life.alive())
             co_return;

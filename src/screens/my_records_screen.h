@@ -68,7 +68,7 @@ signals:
 private:
     QWidget* _buildCard(const RecKind& kind, int index);
     QCoro::Task<void> openCard(int index);
-    QCoro::Task<void> openPrivacyNote();
+    void openPrivacyNote();
     QCoro::Task<void> importText(QString text);
     void buildList();
     void showKinds();

@@ -59,7 +59,8 @@ QString createdAt(const Json& item) {
 }
 
 // The backup's prayers in their order, with this device's other prayers put in by time (the list runs
-// newest first); a device prayer with the id of a backup prayer, or equal to one, is the backup's.
+// newest first: before the first prayer older than it; elements without a time are passed over); a device
+// prayer with the id of a backup prayer, or equal to one, is the backup's.
 std::optional<QString> mergedPrayers(const Json& backup, const Json& device) {
     if (!backup.is_array() || !device.is_array())
         return std::nullopt;
@@ -75,8 +76,10 @@ std::optional<QString> mergedPrayers(const Json& backup, const Json& device) {
         const QString at = createdAt(item);
         auto pos = merged.end();
         if (!at.isEmpty())
-            pos =
-                std::find_if(merged.begin(), merged.end(), [&](const Json& m) { return createdAt(m) < at; });
+            pos = std::find_if(merged.begin(), merged.end(), [&](const Json& m) {
+                const QString t = createdAt(m);
+                return !t.isEmpty() && t < at;
+            });
         merged.insert(pos, item);
     }
     return compact(merged);

@@ -9,12 +9,12 @@ using namespace Qt::StringLiterals;
 class TstBackupText : public QObject {
     Q_OBJECT
 private slots:
-    // The hand-written marker matcher against the pattern itself, on every line of up to six characters
-    // over the pieces that matter, and on longer mixes.
+    // The hand-written marker matcher against the pattern itself, on every line of up to six pieces
+    // over the pieces that matter (the shortest marker line is five of them), and on longer mixes.
     void markerMatcherEqualsPattern() {
         const QRegularExpression re = ecma::regex(uR"(^──\s*键\s+(.+?)\s*──\s*$)"_s);
         QVERIFY(re.isValid());
-        const QList<QChar> alphabet{u'─', u'键', u' ', QChar(0x3000), u'x', QChar(0x2028)};
+        const QStringList alphabet{u"──"_s, u"─"_s, u"键"_s, u" "_s, u"\u3000"_s, u"x"_s, u"\u2028"_s};
         auto check = [&](const QString& line) {
             const auto m = re.match(line);
             const auto mine = BackupText::markerKey(line);
@@ -163,7 +163,8 @@ private slots:
     void surrogateEscapes_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QByteArray>("repaired");
-        QTest::newRow("pair kept") << QByteArray("[\"\\ud83d\\ude00\"]") << QByteArray("[\"\\ud83d\\ude00\"]");
+        QTest::newRow("pair kept") << QByteArray("[\"\\ud83d\\ude00\"]")
+                                   << QByteArray("[\"\\ud83d\\ude00\"]");
         QTest::newRow("lone high") << QByteArray("[\"a\\ud83db\"]") << QByteArray("[\"a\\uFFFDb\"]");
         QTest::newRow("lone low") << QByteArray("[\"\\uDE00\"]") << QByteArray("[\"\\uFFFD\"]");
         QTest::newRow("high then high")
@@ -190,8 +191,8 @@ private slots:
                  1);
         // A member far past the length at which the plain pattern gives up.
         const QString big(100000, u'字');
-        const auto long_ =
-            BackupText::salvage(u"{\"data\":{\"devotional_note_x\":\""_s + big + u"\\n\",\"reflection_"_s, all);
+        const auto long_ = BackupText::salvage(
+            u"{\"data\":{\"devotional_note_x\":\""_s + big + u"\\n\",\"reflection_"_s, all);
         QCOMPARE(long_.size(), 1);
         QCOMPARE(long_[0].value, big + u"\n"_s);
     }

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "platform/platform.h"
 #include "screens/my_records_screen.h"
 #include "screens/read_only_record_list.h"
@@ -14,10 +15,10 @@
 
 #include <QLabel>
 #include <QListView>
-#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,7 +29,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString version(const QString& text, const QString& at) {
-    return uR"([{"id":"i","text":")"_s + text + uR"(","createdAt":")"_s + at + uR"("}])"_s;
+    Json list = Json::array();
+    list.push_back({{"id", "i"}, {"text", toStd(text)}, {"createdAt", toStd(at)}});
+    return QString::fromUtf8(dumpCompact(list));
 }
 
 // The hub on a navigation stack in a shown window.
@@ -124,8 +127,8 @@ private slots:
         s.setString(u"actionplan_s_1_1"_s, version(u"计划甲"_s, u"2026-01-02"_s));
         s.setString(u"actionplan_s_1_2"_s, version(u"计划乙"_s, u"2026-01-01"_s));
         s.setString(u"actionplan_cell_s_1_0_1_1"_s, u" 格 "_s);
-        s.setString(u"insight_s_1_1"_s, version(u"亮光\n两行"_s, u"2026-01-01"_s));
-        s.setString(u"insightw_s_1_1"_s, version(u"  "_s, u"2026-01-01"_s));
+        s.setString(u"insight_stage_01_1.1_1"_s, version(u"亮光\n两行"_s, u"2026-01-01"_s));
+        s.setString(u"insightw_stage_01_1.1_1"_s, version(u"  "_s, u"2026-01-01"_s));
         s.setString(u"reflection_s_1_1"_s, u"broken"_s);
         s.setString(u"devotional_note_a::一"_s, u"有索引"_s);
         s.setString(u"devotional_note_b::二"_s, u"没有索引"_s);
@@ -238,7 +241,7 @@ private slots:
             static_cast<ReadOnlyRecordList*>(MyRecordsScreen::makeDevotionalNoteHub()));
         QTRY_VERIFY(!notes->isLoading());
         QCOMPARE(notes->items().size(), 2);
-        QCOMPARE(notes->items()[0], (ReadOnlyRecordList::Item{u"无来源"_s, QString(), u"无来源"_s}));
+        QCOMPARE(notes->items()[0], (ReadOnlyRecordList::Item{u"plain"_s, QString(), u"无来源"_s}));
         QCOMPARE(notes->items()[1], (ReadOnlyRecordList::Item{u"标题"_s, QString(), u"  正文\n第二行"_s}));
         notes->resize(400, 600);
         notes->show();
@@ -329,7 +332,7 @@ private slots:
         auto* field = h.dialog()->findChild<QPlainTextEdit*>(u"manualPasteField"_s);
         QVERIFY(field);
         field->setFocus();
-        typeText(field, u"── 键 insightf_s_1_1 ──\n"_s + version(u"脚印"_s, u"2026-01-01"_s));
+        typeText(field, u"── 键 insightf_stage_01_1.1_1 ──\n"_s + version(u"脚印"_s, u"2026-01-01"_s));
         h.pressAction(1);
         QTRY_COMPARE(h.w.snack(), u"已导入 1 条个人内容"_s);
         QCOMPARE(h.page->kinds()[4].count, 1);

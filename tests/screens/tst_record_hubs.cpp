@@ -94,7 +94,8 @@ void TstRecordHubs::reflectionDeletesActOnTheStoredKey() {
     HubWindow h;
     auto& prefs = h.w.p.prefs();
     prefs.setString(QStringLiteral("reflection_stage_03_3.2_01"), versions({{"a", "zero-one"}}));
-    prefs.setString(QStringLiteral("reflection_stage_03_3.2_1"), versions({{"b", "one"}, {"c", "one again"}}));
+    prefs.setString(QStringLiteral("reflection_stage_03_3.2_1"),
+                    versions({{"b", "one"}, {"c", "one again"}}));
     auto* hub = h.open(new ReflectionHubScreen);
     RecordListView* list = hub->list();
     // Both keys read as question 1; neither hides the other.
@@ -151,9 +152,10 @@ void TstRecordHubs::failedDeleteNeitherReloadsNorLosesData() {
 void TstRecordHubs::sectionsSortByStageThenSection() {
     HubWindow h;
     auto& prefs = h.w.p.prefs();
-    for (const char* k : {"reflection_stage_10_10.1_1", "reflection_stage_03_3.10_1", "reflection_stage_03_3.9_1",
-                          "reflection_stage_03_zhu_1", "reflection_stage_99999999999999999999_9.1_1",
-                          "reflection_stage_04_4.1_1", "reflection_stage_03_3.1000_1"})
+    for (const char* k :
+         {"reflection_stage_10_10.1_1", "reflection_stage_03_3.10_1", "reflection_stage_03_3.9_1",
+          "reflection_stage_03_zhu_1", "reflection_stage_99999999999999999999_9.1_1",
+          "reflection_stage_04_4.1_1", "reflection_stage_03_3.1000_1"})
         prefs.setString(QString::fromUtf8(k), versions({{"a", "x"}}));
     auto* hub = h.open(new ReflectionHubScreen);
     // Tuples, not stage x 1000 + section: 3.1000 stays in stage 3, and a long digit run is just large.
@@ -178,9 +180,12 @@ void TstRecordHubs::actionPlanCellsByStoredKey() {
     QCOMPARE(titles(list, Kind::Caption), QStringList{u"共 0 条行动计划 · 表格填了 3 格 · 仅存本机"_s});
     QCOMPARE(list->shownRow(rowWith(list, Kind::GroupHead, u"我的行动计划 03.3.2 里"_s)).subtitle,
              QStringLiteral("0 个路标 · 表格填了 3 格"));
-    QCOMPARE(titles(list, Kind::Cell), QStringList({u"cut short"_s, u"full"_s, u"odd"_s}));
-    QCOMPARE(list->shownRow(rowWith(list, Kind::Cell, u"cut short"_s)).subtitle, QStringLiteral("第1表 · 第0行 第0列"));
-    QCOMPARE(list->shownRow(rowWith(list, Kind::Cell, u"full"_s)).subtitle, QStringLiteral("第1表 · 第1行 第2列"));
+    // By table, row and column; "0_01_2" and "0_1_2" are the same place and keep the store's key order.
+    QCOMPARE(titles(list, Kind::Cell), QStringList({u"cut short"_s, u"odd"_s, u"full"_s}));
+    QCOMPARE(list->shownRow(rowWith(list, Kind::Cell, u"cut short"_s)).subtitle,
+             QStringLiteral("第1表 · 第0行 第0列"));
+    QCOMPARE(list->shownRow(rowWith(list, Kind::Cell, u"full"_s)).subtitle,
+             QStringLiteral("第1表 · 第1行 第2列"));
 
     click(list, rowWith(list, Kind::Cell, u"cut short"_s), 0);
     QVERIFY(h.dialog() == nullptr);
@@ -262,7 +267,9 @@ void TstRecordHubs::emptyPages() {
     QVERIFY(insight->showsEmpty());
     QVERIFY(insight->emptyText().startsWith(QStringLiteral("还没有心得\n")));
     auto* plans = h.open(new ActionPlanHubScreen);
-    QCOMPARE(plans->emptyText(), QStringLiteral("还没有任何行动计划\n在任意一里的「今日当行的路」挑战下，写下你的行动计划，会留在这里。"));
+    QCOMPARE(plans->emptyText(),
+             QStringLiteral(
+                 "还没有任何行动计划\n在任意一里的「今日当行的路」挑战下，写下你的行动计划，会留在这里。"));
 }
 
 QTEST_MAIN(TstRecordHubs)

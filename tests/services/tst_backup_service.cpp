@@ -166,6 +166,15 @@ private slots:
         QCOMPARE(order.last().first, u"other"_s);
     }
 
+    // A NUL makes the text no JSON: what can be salvaged from it is, as from a cut-off one.
+    void versionOneWithANul() {
+        test::TestPlatform p;
+        const QString text = u"{\"data\":{\"reflection_a\":\"1\",\"insight_b\":2}}\u0000x"_s;
+        QCOMPARE(test::runTask(BackupService::importPersonalData(text)), 1);
+        QCOMPARE(p.prefs().getString(u"reflection_a"_s), u"1"_s);
+        QVERIFY(!p.prefs().contains(u"insight_b"_s));
+    }
+
     void cutVersionOne() {
         test::TestPlatform p;
         const QString text =
@@ -189,8 +198,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("blank") << u" \u3000\n"_s << u"备份内容是空的"_s;
         QTest::newRow("broken json") << u"{\"data\": {\"x\""_s << u"备份格式不正确"_s;
+        // Not JSON (nlohmann would stop at the NUL and take the object before it), and nothing to salvage.
         QTest::newRow("json with a NUL")
-            << u"{\"data\":{\"reflection_a\":\"1\"}}\u0000x"_s << u"备份格式不正确"_s;
+            << u"{\"data\":{\"reader_x\":\"1\"}}\u0000x"_s << u"备份格式不正确"_s;
         QTest::newRow("no data") << u"{\"x\":1}"_s << u"备份内容为空或格式不正确"_s;
         QTest::newRow("data not an object") << u"{\"data\":[]}"_s << u"备份内容为空或格式不正确"_s;
         QTest::newRow("empty data") << u"{\"data\":{}}"_s << u"备份内容为空或格式不正确"_s;
