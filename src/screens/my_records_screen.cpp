@@ -30,7 +30,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -67,11 +66,9 @@ QLabel* plainLabel(const QString& text, qreal px, bool bold, const QColor& color
     return l;
 }
 
-// Resumes on the next turn of the event loop.
-Completion<std::monostate> nextTurn() {
-    Completion<std::monostate> turn;
-    turn.complete({});
-    return turn;
+// A turn of the event loop between the kinds of a gathering: thousands of records are read in steps.
+QCoro::Task<void> nextTurnTask() {
+    co_await nextTurn();
 }
 
 QString rgba(const QColor& c, qreal alpha) {
@@ -120,7 +117,7 @@ QCoro::Task<void> MyRecordsScreen::_load() {
         if (!life.alive())
             co_return;
     }
-    const RecordSummaryData d = co_await RecordSummary::gather();
+    const RecordSummaryData d = co_await RecordSummary::gather(&nextTurnTask);
     if (!life.alive() || load != m_loads)
         co_return;
 
@@ -284,7 +281,7 @@ QWidget* MyRecordsScreen::_buildCard(const RecKind& kind, int index) {
 QWidget* MyRecordsScreen::makePrayerHub() {
     return new ReadOnlyRecordList(
         u"我的祷告"_s, u"还没有祷告事项。\n可在「我的」页的「我的祷告」里记录。"_s,
-        {QColor::fromRgba(kPrayerColor).lighter(150), QColor(0xFF5B8C5A), 1.7}, [] {
+        {QColor::fromRgba(kPrayerColor), QColor(0xFF5B8C5A), 1.7}, [] {
             QList<ReadOnlyRecordList::Item> items;
             for (const RecordSummary::Prayer& p : RecordSummary::prayers())
                 items.append({p.title, p.answered ? u"已应允"_s : QString(), p.detail});
@@ -294,7 +291,7 @@ QWidget* MyRecordsScreen::makePrayerHub() {
 
 QWidget* MyRecordsScreen::makeDevotionalNoteHub() {
     return new ReadOnlyRecordList(u"亮光随记"_s, u"还没有亮光随记。"_s,
-                                  {QColor::fromRgba(kNotesColor).lighter(170), QColor(), 1.8}, [] {
+                                  {QColor::fromRgba(kNotesColor), QColor(), 1.8}, [] {
                                       QList<ReadOnlyRecordList::Item> items;
                                       for (const RecordSummary::Note& n : RecordSummary::notes())
                                           items.append({n.title, QString(), n.body});
@@ -476,6 +473,11 @@ QCoro::Task<void> MyRecordsScreen::importText(QString text) {
     try {
         const int written = co_await BackupService::importPersonalData(text);
         profileRefresh().bump();
+        if (!life.alive())
+            co_return;
+        // The gathering in a turn of its own: after a large import, writing and gathering together would
+        // hold the UI thread twice as long.
+        co_await nextTurn();
         if (!life.alive())
             co_return;
         co_await _load();

@@ -12,7 +12,6 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QVBoxLayout>
-#include <variant>
 
 namespace lumavo {
 
@@ -178,9 +177,7 @@ ReadOnlyRecordList::~ReadOnlyRecordList() {
 QCoro::Task<void> ReadOnlyRecordList::load() {
     const LifeToken::Watch life = m_life.watch();
     // The page shows its progress first; the entries are read on the next turn of the event loop.
-    Completion<std::monostate> turn;
-    turn.complete({});
-    co_await turn;
+    co_await nextTurn();
     if (!life.alive())
         co_return;
     try {

@@ -120,9 +120,15 @@ template <typename F> void guarded(F&& f) {
 
 } // namespace
 
-QCoro::Task<RecordSummaryData> RecordSummary::gather() {
+QCoro::Task<RecordSummaryData> RecordSummary::gather(Pause between) {
     RecordSummaryData d;
+    const auto pause = [&between]() -> QCoro::Task<void> {
+        if (between)
+            return between();
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
     guarded([&] { gatherPrayers(d.prayers); });
+    co_await pause();
     try {
         gatherVersions(co_await ActionPlanService::getAllGrouped(), d.actionPlans);
         d.actionAnswers = d.actionPlans.count;
@@ -132,6 +138,7 @@ QCoro::Task<RecordSummaryData> RecordSummary::gather() {
         d.actionPlans.count += d.filledCells;
     } catch (const std::exception&) {
     }
+    co_await pause();
     try {
         const QList<InsightGroup> groups = co_await InsightService::getAllGrouped();
         Newest newest[3];
@@ -146,10 +153,12 @@ QCoro::Task<RecordSummaryData> RecordSummary::gather() {
             counts[k]->latest = newest[k].text();
     } catch (const std::exception&) {
     }
+    co_await pause();
     try {
         gatherVersions(co_await ReflectionService::getAllGrouped(), d.reflections);
     } catch (const std::exception&) {
     }
+    co_await pause();
     guarded([&] { gatherNotes(d.notes); });
     co_return d;
 }

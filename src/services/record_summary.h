@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace lumavo {
@@ -30,7 +31,10 @@ class RecordSummary {
 public:
     RecordSummary() = delete;
 
-    static QCoro::Task<RecordSummaryData> gather();
+    // Awaited between two kinds, so a caller can let the event loop turn while thousands of records are
+    // read.
+    using Pause = std::function<QCoro::Task<void>()>;
+    static QCoro::Task<RecordSummaryData> gather(Pause between = {});
 
     struct Prayer {
         QString title;  // "title", else "content", else "（无标题）"
