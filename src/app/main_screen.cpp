@@ -1,6 +1,7 @@
 #include "app/main_screen.h"
 
 #include "app/bottom_nav_bar.h"
+#include "app/devotional_page.h"
 #include "core/async.h"
 #include "screens/home_page_new.h"
 #include "services/access_service.h"
@@ -38,6 +39,8 @@ MainScreen::~MainScreen() = default;
 QWidget* MainScreen::buildTabPage(int index) {
     if (index == 0)
         return new HomePageNew;
+    if (index == 1)
+        return new DevotionalPage;
     static const char16_t* const names[] = {u"首页", u"路灯", u"我的"};
     auto* page = new PlaceholderPage(QString::fromUtf16(names[qBound(0, index, 2)]));
     page->appBar()->setBackVisible(false); // a tab page is never popped
