@@ -115,8 +115,9 @@ AccountDeleteScreen::AccountDeleteScreen(QWidget* parent) : Page(QStringLiteral(
     m_delete->setCursor(Qt::PointingHandCursor);
     m_delete->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:14px 0;}"
-                       "QPushButton:disabled{background:%2;color:white;}")
-            .arg(QColor::fromRgba(kRed).name(), QColor::fromRgba(kDisabled).name()));
+                       "QPushButton:disabled{background:%2;color:%3;}")
+            .arg(QColor::fromRgba(kRed).name(), QColor::fromRgba(kDisabled).name(),
+                 QColor::fromRgba(0xFF9E9E9E).name()));
     auto* buttonLayout = new QHBoxLayout(m_delete);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     m_spinner = new ProgressRing(20, 2);

@@ -257,6 +257,30 @@ private slots:
         QCOMPARE(later[a.toStdString()], index[a.toStdString()]);
         QVERIFY(later[b.toStdString()] != bTime);
     }
+
+    // Saves reuse the index they wrote last; one written by anything else (a backup import) is read anew.
+    void indexWrittenElsewhereIsReadAgain() {
+        Fixture f;
+        PreferencesStore& prefs = f.p->prefs();
+        const QString a = u"devotional_note_亮光::一"_s;
+        QVERIFY(DevotionalNoteStore::persist(a, u"x"_s));
+        prefs.setString(DevotionalNoteStore::indexKey(),
+                        u"{\"devotional_note_亮光::导入\":\"2025-01-01T00:00:00\"}"_s);
+        QVERIFY(!DevotionalNoteStore::persist(a, u"xy"_s));
+        Json index = Json::parse(prefs.getString(DevotionalNoteStore::indexKey())->toStdString());
+        QCOMPARE(index.size(), size_t(2));
+        QCOMPARE(index["devotional_note_亮光::导入"], Json("2025-01-01T00:00:00"));
+        // A failed write keeps the stored index; the next save starts from it.
+        prefs.remove(DevotionalNoteStore::indexKey());
+        f.p->memoryPrefs()->failWrites = true;
+        QVERIFY(!DevotionalNoteStore::persist(a, u"xyz"_s));
+        f.p->memoryPrefs()->failWrites = false;
+        QVERIFY(!prefs.contains(DevotionalNoteStore::indexKey()));
+        QVERIFY(!DevotionalNoteStore::persist(a, u"xyzw"_s));
+        index = Json::parse(prefs.getString(DevotionalNoteStore::indexKey())->toStdString());
+        QCOMPARE(index.size(), size_t(1));
+        QVERIFY(index.contains(toStd(a)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDevotionalService)
