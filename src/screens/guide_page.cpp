@@ -148,8 +148,11 @@ void GuidePage::setIconColor(QLabel* icon, const QColor& color) {
     if (!icon)
         return;
     TextLook::setColor(icon, color);
-    icon->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    // A style sheet set again polishes the label again: only when the colour changed.
+    const QString sheet =
+        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb));
+    if (icon->styleSheet() != sheet)
+        icon->setStyleSheet(sheet);
 }
 
 void GuidePage::paintCard(const TextCard& card, const QColor& fill, const QColor& border,
