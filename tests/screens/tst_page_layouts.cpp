@@ -162,9 +162,10 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("scaleIndex");
         QTest::addColumn<int>("width");
-        for (const QString& what : {u"toc"_s, u"preface"_s, u"conclusion"_s, u"perspective"_s, u"devotional"_s,
-                                    u"devotional detail"_s, u"sunday detail"_s, u"privacy note"_s,
-                                    u"privacy policy"_s, u"contact"_s, u"account deletion"_s})
+        for (const QString& what :
+             {u"toc"_s, u"preface"_s, u"conclusion"_s, u"perspective"_s, u"devotional"_s,
+              u"devotional detail"_s, u"sunday detail"_s, u"privacy note"_s, u"privacy policy"_s,
+              u"contact"_s, u"account deletion"_s})
             addSizes(what);
     }
     void otherPages() {
