@@ -4,11 +4,11 @@
 #include "screens/page_parts.h"
 #include "services/devotional_note_store.h"
 #include "services/user_service.h"
-#include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
 #include "ui/chip.h"
-#include "ui/elided_label.h"
+#include "ui/color_math.h"
 #include "ui/gradient_card.h"
+#include "ui/growing_text_field.h"
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
@@ -67,8 +67,8 @@ DevotionalDetailScreen::DevotionalDetailScreen(DevotionalEntry entry, QWidget* p
     chip->setPadding(10, 4);
     QColor chipFill = QColor::fromRgba(kAccent);
     chipFill.setAlphaF(0.15f);
-    chip->setColors({chipFill, chipFill, QColor::fromRgba(kAccent), QColor::fromRgba(kAccent), QColor(0xFF8A6410),
-                     QColor(0xFF8A6410)});
+    chip->setColors({chipFill, chipFill, QColor::fromRgba(kAccent), QColor::fromRgba(kAccent),
+                     QColor(0xFF8A6410), QColor(0xFF8A6410)});
     chip->setFont(PageParts::appFont(12, true));
     column->addWidget(chip, 0, Qt::AlignLeft);
 
@@ -122,13 +122,15 @@ QWidget* DevotionalDetailScreen::_buildVerseCard() {
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(PageParts::label(QStringLiteral("✦"), 14, true, kAppFont, QColor::fromRgba(kAccent)));
-    head->addWidget(PageParts::label(m_entry.isSunday ? QStringLiteral("今日经文") : QStringLiteral("今日亮光"), 13,
-                                     true, kAppFont, QColor::fromRgba(kAccent), "devotionalVerseHeading"));
+    head->addWidget(
+        PageParts::label(m_entry.isSunday ? QStringLiteral("今日经文") : QStringLiteral("今日亮光"), 13, true,
+                         kAppFont, QColor::fromRgba(kAccent), "devotionalVerseHeading"));
     head->addStretch(1);
     layout->addLayout(head);
 
-    auto* verse = PageParts::label(QStringLiteral("“") + m_entry.shownText() + QStringLiteral("”"), 17, true,
-                                   kAppFont, dark ? QColor(0xFFE9E2D6) : QColor(0xFF1A1A1A), "devotionalVerseText");
+    auto* verse =
+        PageParts::label(QStringLiteral("“") + m_entry.shownText() + QStringLiteral("”"), 17, true, kAppFont,
+                         dark ? QColor(0xFFE9E2D6) : QColor(0xFF1A1A1A), "devotionalVerseText");
     verse->setWordWrap(true);
     verse->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(verse);
@@ -165,8 +167,8 @@ QWidget* DevotionalDetailScreen::_buildUnderHeading() {
     if (m_entry.isSunday) {
         const QString note = m_entry.note.value_or(QString());
         if (note.isEmpty()) {
-            auto* none = PageParts::label(QStringLiteral("（本篇暂无提醒）"), 14, false, kAppFont, mutedColor(),
-                                          "devotionalNoReminder");
+            auto* none = PageParts::label(QStringLiteral("（本篇暂无提醒）"), 14, false, kAppFont,
+                                          mutedColor(), "devotionalNoReminder");
             return none;
         }
         StyledText* text = buildStyledText(note, bodyStyle());
@@ -203,52 +205,25 @@ QWidget* DevotionalDetailScreen::_buildNoteBlock() {
     layout->addWidget(PageParts::label(QStringLiteral("我的心得"), 16, true, kAppFont, textColor(),
                                        "devotionalNoteHeading"));
 
-    m_notePreview = new GradientCard;
-    m_notePreview->setObjectName(QStringLiteral("devotionalNotePreview"));
-    m_notePreview->setColor(ThemeController::current().isDark() ? QColor(0xFF3A3A3A) : QColor(Qt::white));
-    QColor outline = QColor::fromRgba(kAccent);
-    outline.setAlphaF(0.45f);
-    m_notePreview->setBorder(outline, 1);
-    m_notePreview->setRadius(10);
-    m_notePreview->setShadow({Qt::transparent, QPointF(), 0});
-    m_notePreview->setClickable(true);
-    m_notePreview->setCursor(Qt::IBeamCursor);
-    auto* inner = new QVBoxLayout(m_notePreview);
-    inner->setContentsMargins(12, 10, 12, 10);
-    m_noteLabel = new ElidedLabel(QString(), DevotionalNoteSheet::kMaxLines);
-    m_noteLabel->setObjectName(QStringLiteral("devotionalNoteText"));
-    m_noteLabel->setFont(PageParts::appFont(14, false));
-    inner->addWidget(m_noteLabel);
-    connect(m_notePreview, &GradientCard::clicked, this, [this] { detach(editNote(), "edit note"); });
-    layout->addWidget(m_notePreview);
-    _showNote();
-    return block;
-}
-
-void DevotionalDetailScreen::_showNote() {
-    if (!m_noteLabel)
-        return;
-    const bool empty = m_noteText.isEmpty();
-    m_noteLabel->setText(empty ? QStringLiteral("记录你的感动...") : m_noteText);
-    TextLook::setColor(m_noteLabel, empty ? mutedColor() : textColor());
-}
-
-QCoro::Task<void> DevotionalDetailScreen::editNote() {
-    if (!offersNote())
-        co_return;
-    const LifeToken::Watch life = m_life.watch();
-    auto* sheet = new DevotionalNoteSheet(noteKey(), m_entry.title, m_entry.sourceLabel, m_noteText);
-    connect(sheet, &DevotionalNoteSheet::noteEdited, this, [this](const QString& text) {
-        m_noteText = text;
-        _showNote();
+    const bool dark = ThemeController::current().isDark();
+    m_noteField = new GrowingTextField;
+    m_noteField->setObjectName(QStringLiteral("devotionalNoteField"));
+    m_noteField->setFont(PageParts::appFont(14, false));
+    m_noteField->setHint(QStringLiteral("记录你的感动..."));
+    m_noteField->setHintFont(PageParts::appFont(13, false));
+    m_noteField->setLines(2, kNoteMaxLines);
+    m_noteField->setPadding(QMargins(12, 10, 12, 10));
+    m_noteField->setFill(dark ? QColor(0xFF3A3A3A) : QColor(Qt::white));
+    m_noteField->setOutline(color::withByteAlpha(QColor::fromRgba(kAccent), 0.45), 10);
+    m_noteField->setTextColor(dark ? QColor(0xFFE9E2D6) : QColor(0xFF1F1A16));
+    m_noteField->setCursorColor(QColor::fromRgba(kAccent));
+    m_noteField->setText(m_noteText);
+    connect(m_noteField, &GrowingTextField::textEdited, this, [this](const QString& typed) {
+        m_noteText = typed;
+        DevotionalNoteSheet::persistNote(noteKey(), typed);
     });
-    BottomSheetOptions options;
-    options.dragHandle = true;
-    options.scrollable = false;
-    co_await BottomSheet::show(this, sheet, options);
-    if (!life.alive())
-        co_return;
-    _showNote();
+    layout->addWidget(m_noteField);
+    return block;
 }
 
 QCoro::Task<void> DevotionalDetailScreen::complete() {

@@ -1,7 +1,6 @@
 #include "core/guide_file.h"
 
 #include "core/json.h"
-#include "core/text_util.h"
 
 namespace lumavo {
 
@@ -18,7 +17,7 @@ std::optional<QString> member(const Json& obj, const char* key) {
 } // namespace
 
 bool GuideFile::showsCard(const QString& text) {
-    return !text::isBlank(text);
+    return !text.isEmpty();
 }
 
 GuideFile GuideFile::read(const Json& map, const QString& defaultTitle) {

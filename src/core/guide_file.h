@@ -19,15 +19,15 @@ struct GuideFile {
         bool operator==(const Section&) const = default;
     };
 
-    QString title;                  // the file's "title", or the page's default when absent or null
+    QString title;                   // the file's "title", or the page's default when absent or null
     std::optional<QString> subtitle; // none when absent or null
-    QString content;                // the intro card's text; empty for none
-    std::vector<Section> sections;  // the elements that give a card, in file order
+    QString content;                 // the intro card's text; empty for none
+    std::vector<Section> sections;   // the elements that give a card, in file order
 
-    // An element gives a card when its content has more than white space; elements that are not objects
-    // are skipped, and a "sections" that is not a list gives none.
+    // An element gives a card when its content is not empty; elements that are not objects are skipped,
+    // and a "sections" that is not a list gives none. A file that is not an object gives the title alone.
     static GuideFile read(const Json& map, const QString& defaultTitle);
-    // A text that shows as nothing (white space only) gives no card.
+    // An empty text gives no card.
     static bool showsCard(const QString& text);
 
     bool operator==(const GuideFile&) const = default;

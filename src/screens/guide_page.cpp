@@ -1,6 +1,8 @@
 #include "screens/guide_page.h"
 
 #include "core/json.h"
+#include "platform/assets.h"
+#include "platform/platform.h"
 #include "screens/page_parts.h"
 #include "screens/reader/reader_look.h"
 #include "services/content_service.h"
@@ -15,6 +17,7 @@
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/reader_surface.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -39,7 +42,8 @@ GuidePage::GuidePage(Setup setup, QWidget* parent)
     titleFont.setWeight(QFont::Bold);
     appBar()->titleLabel()->setFont(titleFont);
     if (m_setup.followsSkin) {
-        QToolButton* settings = appBar()->addAction(QStringLiteral("format_size"), QStringLiteral("阅读设置"));
+        QToolButton* settings =
+            appBar()->addAction(QStringLiteral("format_size"), QStringLiteral("阅读设置"));
         settings->setObjectName(QStringLiteral("readerSettingsButton"));
         connect(settings, &QToolButton::clicked, this,
                 [this] { detach(ReaderSettingsSheet::show(this), "reader settings sheet"); });
@@ -66,19 +70,24 @@ ReaderSkin GuidePage::_skin() const {
 
 QCoro::Task<void> GuidePage::_load() {
     const LifeToken::Watch life = m_life.watch();
-    ContentService::Object data;
+    std::optional<Json> data;
     try {
-        data = co_await ContentService::loadJsonAsset(m_setup.path);
-    } catch (...) {
+        if (m_setup.alwaysHasFile) {
+            // Through the content loader, cached for the run; a missing or broken file is an empty object.
+            const ContentService::Object loaded = co_await ContentService::loadJsonAsset(m_setup.path);
+            data = loaded ? *loaded : Json::object();
+        } else if (const auto bytes = Platform::assets().read(m_setup.path)) {
+            data = parseJsonObject(*bytes);
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "guide page" << m_setup.path << "not loaded:" << e.what();
         data.reset();
     }
     if (!life.alive())
         co_return;
     _loading = false;
-    // The loader answers a missing or broken file with an empty object, which has nothing to show either.
-    const bool usable = data && data->is_object() && !data->empty();
-    if (usable || m_setup.alwaysHasFile)
-        m_file = GuideFile::read(usable ? *data : Json::object(), m_setup.defaultTitle);
+    if (data || m_setup.alwaysHasFile)
+        m_file = GuideFile::read(data ? *data : Json::object(), m_setup.defaultTitle);
     appBar()->setTitle(m_file ? m_file->title : m_setup.defaultTitle);
     appBar()->setSubtitle(m_file ? m_file->subtitle.value_or(QString()) : QString());
     if (m_file)
@@ -105,13 +114,13 @@ void GuidePage::_build() {
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding + 8);
     column->setSpacing(12);
 
-    // Where the audio mode bar goes once read-aloud is built.
-    auto* audioSlot = new QWidget;
-    audioSlot->setObjectName(QStringLiteral("audioModeBarSlot"));
-    auto* slotLayout = new QVBoxLayout(audioSlot);
+    // Where the audio mode bar goes once read-aloud is built; hidden while empty.
+    m_audioSlot = new QWidget;
+    m_audioSlot->setObjectName(QStringLiteral("audioModeBarSlot"));
+    auto* slotLayout = new QVBoxLayout(m_audioSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    audioSlot->hide();
-    column->addWidget(audioSlot);
+    m_audioSlot->hide();
+    column->addWidget(m_audioSlot);
 
     buildCards(column, *m_file);
     column->addStretch(1);
@@ -139,11 +148,15 @@ void GuidePage::setIconColor(QLabel* icon, const QColor& color) {
     if (!icon)
         return;
     TextLook::setColor(icon, color);
-    icon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    // A style sheet set again polishes the label again: only when the colour changed.
+    const QString sheet =
+        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb));
+    if (icon->styleSheet() != sheet)
+        icon->setStyleSheet(sheet);
 }
 
-void GuidePage::paintCard(const TextCard& card, const QColor& fill, const QColor& border, const QColor& accent,
-                          const QColor& text, const ReaderSkin& skin) {
+void GuidePage::paintCard(const TextCard& card, const QColor& fill, const QColor& border,
+                          const QColor& accent, const QColor& text, const ReaderSkin& skin) {
     if (!card.card)
         return;
     card.card->setColor(fill);
@@ -207,7 +220,8 @@ GuidePage::TextCard GuidePage::_buildTextCard(QStringView icon, const QString& h
     return c;
 }
 
-GuidePage::TextCard GuidePage::_buildIntroCard(const GuideFile& file, QStringView icon, const QString& heading) {
+GuidePage::TextCard GuidePage::_buildIntroCard(const GuideFile& file, QStringView icon,
+                                               const QString& heading) {
     if (!GuideFile::showsCard(file.content))
         return {};
     m_intro = _buildTextCard(icon, heading, file.content, "introCard");

@@ -28,10 +28,12 @@ class GuidePage : public Page {
     Q_OBJECT
 public:
     struct Setup {
-        QString path;          // "assets/data/toc.json"
-        QString defaultTitle;  // "简要目录"
-        bool followsSkin;      // the preface and the conclusion paint in the reader's skin and font
-        bool alwaysHasFile;    // a missing file shows the fixed cards only instead of the failure text
+        QString path;         // "assets/data/toc.json"
+        QString defaultTitle; // "简要目录"
+        bool followsSkin;     // the preface and the conclusion paint in the reader's skin and font
+        // Read through the content loader (cached for the run), and a missing file shows the fixed cards
+        // only instead of the failure text; otherwise the file is read anew each time the page opens.
+        bool alwaysHasFile;
         const char* objectName;
     };
 
@@ -41,6 +43,8 @@ public:
     bool isLoading() const { return _loading; }
     // The file as shown; none until loaded, and none after a failed load.
     const std::optional<GuideFile>& file() const { return m_file; }
+    // The empty place at the top of the column that the audio mode bar will take; null until loaded.
+    QWidget* audioModeBarSlot() const { return m_audioSlot; }
     // The skin the page paints with now: the reader's effective skin, or paper for the fixed light pages.
     ReaderSkin _skin() const;
 
@@ -61,7 +65,8 @@ protected:
     // Colours that follow the skin; called after building and on every change of skin or theme.
     virtual void restyle() {}
 
-    QWidget* _buildHeaderCard(QRgb from, QRgb to, QStringView icon, const QString& title, const QString& line);
+    QWidget* _buildHeaderCard(QRgb from, QRgb to, QStringView icon, const QString& title,
+                              const QString& line);
     // The intro card, or null when the file has no content.
     TextCard _buildIntroCard(const GuideFile& file, QStringView icon, const QString& heading);
     // A white card with a soft shadow; the heading is left out when empty.
@@ -75,8 +80,8 @@ protected:
     // Recolours an icon label (its colour is in its style sheet).
     static void setIconColor(QLabel* icon, const QColor& color);
     // Colours a text card: fill, border (none when invalid), icon and heading, text.
-    static void paintCard(const TextCard& card, const QColor& fill, const QColor& border, const QColor& accent,
-                          const QColor& text, const ReaderSkin& skin);
+    static void paintCard(const TextCard& card, const QColor& fill, const QColor& border,
+                          const QColor& accent, const QColor& text, const ReaderSkin& skin);
     // The intro card built, if any.
     const TextCard& introCard() const { return m_intro; }
 
@@ -92,6 +97,7 @@ private:
     bool _loading = true;
     std::optional<GuideFile> m_file;
     TextCard m_intro;
+    QWidget* m_audioSlot = nullptr;
     LifeToken m_life; // reset first thing in the destructor
 };
 

@@ -11,10 +11,27 @@
 namespace lumavo {
 
 namespace {
-// A copy of the stored index when it is a JSON object; a damaged one is rebuilt from the written notes,
-// so a save never drops the other notes' entries.
-Json readIndex() {
+
+QString nowStamp() {
+    return RecordVersion::stamp(Platform::clock().now());
+}
+
+// The index this store wrote last, with the text it wrote: a save on every keystroke then starts from
+// the decoded object instead of decoding a few hundred kilobytes again. Any other text under the key (a
+// backup import, a cleared store) is decoded afresh.
+struct IndexCache {
+    std::optional<QString> written;
+    Json index;
+};
+
+// The stored index when it is a JSON object; a damaged one is rebuilt from the written notes, so a save
+// never drops the other notes' entries. The reference stays valid until the next call.
+Json& readIndex() {
     PreferencesStore& prefs = Platform::prefs();
+    const std::optional<QString> stored = prefs.getString(DevotionalNoteStore::indexKey());
+    IndexCache& cache = Platform::state<IndexCache>();
+    if (cache.written && stored && *cache.written == *stored)
+        return cache.index;
     const auto writtenKeys = [&prefs] {
         QStringList keys;
         for (const QString& key : prefs.keys())
@@ -23,13 +40,21 @@ Json readIndex() {
                     keys.append(key);
         return keys;
     };
-    return DevotionalNoteIndex::base(prefs.getString(DevotionalNoteStore::indexKey()), writtenKeys,
-                                     RecordVersion::stamp(Platform::clock().now()));
+    cache.written.reset();
+    cache.index = DevotionalNoteIndex::base(stored, writtenKeys, nowStamp());
+    return cache.index;
 }
 
-QString nowStamp() {
-    return RecordVersion::stamp(Platform::clock().now());
+// Stores the index readIndex() gave, changed, and remembers it as written; on a failure the stored text
+// stays and the next read decodes it again.
+void writeIndex() {
+    IndexCache& cache = Platform::state<IndexCache>();
+    cache.written.reset();
+    const QString text = QString::fromUtf8(dumpCompact(cache.index));
+    Platform::prefs().setString(DevotionalNoteStore::indexKey(), text);
+    cache.written = text;
 }
+
 } // namespace
 
 bool DevotionalNoteStore::isNoteKey(const QString& key) {
@@ -39,7 +64,7 @@ bool DevotionalNoteStore::isNoteKey(const QString& key) {
 QList<DevotionalNoteStore::Note> DevotionalNoteStore::listDated() {
     PreferencesStore& prefs = Platform::prefs();
     QList<Note> out;
-    Json index = readIndex();
+    Json& index = readIndex();
     bool dated = false;
     for (const QString& key : prefs.keys()) {
         if (!isNoteKey(key))
@@ -60,7 +85,7 @@ QList<DevotionalNoteStore::Note> DevotionalNoteStore::listDated() {
     }
     if (dated) {
         try {
-            prefs.setString(indexKey(), QString::fromUtf8(dumpCompact(index)));
+            writeIndex();
         } catch (const std::exception&) {
         }
     }
@@ -85,9 +110,9 @@ bool DevotionalNoteStore::persist(const QString& key, const QString& text) {
         const bool written = !text::isBlank(text);
         if (written) {
             prefs.setString(key, text);
-            Json index = readIndex();
+            Json& index = readIndex();
             index[toStd(key)] = toStd(nowStamp());
-            prefs.setString(indexKey(), QString::fromUtf8(dumpCompact(index)));
+            writeIndex();
         } else {
             prefs.remove(key);
         }

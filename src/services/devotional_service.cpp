@@ -41,8 +41,10 @@ QString DevotionalEntry::shownText() const {
 const QList<DevotionalService::SundayEntry>& DevotionalService::sundayEntries() {
     static const QList<SundayEntry> entries = {
         {QStringLiteral("希伯来书 10:25"),
-         QStringLiteral("你们不可停止聚会，好像那些停止惯了的人，倒要彼此劝勉；既知道那日子临近，就更当如此。"),
-         QStringLiteral("今天是主日：不要仅仅在线上读经文，更要去线下与人面对面——读人，也被人读。信仰不是独行者的路，见面是身体的需要。")},
+         QStringLiteral(
+             "你们不可停止聚会，好像那些停止惯了的人，倒要彼此劝勉；既知道那日子临近，就更当如此。"),
+         QStringLiteral("今天是主日：不要仅仅在线上读经文，更要去线下与人面对面——读人，也被人读。信仰不是独行"
+                        "者的路，见面是身体的需要。")},
         {QStringLiteral("马太福音 18:20"),
          QStringLiteral("因为无论在哪里，有两三个人奉我的名聚会，那里就有我在他们中间。"),
          QStringLiteral("周日，找两三个人，奉主的名相聚——祂应许在那里等你。")},
@@ -54,8 +56,9 @@ const QList<DevotionalService::SundayEntry>& DevotionalService::sundayEntries() 
         {QStringLiteral("箴言 27:17"), QStringLiteral("铁磨铁，磨出刃来；朋友相感，也是如此。"),
          QStringLiteral("一个人磨不出刃。今天去见一位能磨你的朋友，也让他被你磨。")},
         {QStringLiteral("教导书 4:9-10"),
-         QStringLiteral("两个人总比一个人好，因为二人劳碌同得美好的果效。若是跌倒，这人可以扶起他的同伴；若是孤身跌倒，"
-                        "没有别人扶起他来，这人就有祸了。"),
+         QStringLiteral(
+             "两个人总比一个人好，因为二人劳碌同得美好的果效。若是跌倒，这人可以扶起他的同伴；若是孤身跌倒，"
+             "没有别人扶起他来，这人就有祸了。"),
          QStringLiteral("周日，去教会，去小组——有人跌倒时，你在场。")},
         {QStringLiteral("周日寄语"),
          QStringLiteral("安息日，是神设立的礼物。放下工作，走进会众，去见那位活的主，也见祂的百姓。"),
@@ -116,13 +119,15 @@ QCoro::Task<DevotionalEntry> DevotionalService::today() {
     co_return entry;
 }
 
-QCoro::Task<int> DevotionalService::_advancePtr(QString pointerKey, QString dayKey, int count, QDateTime now) {
+QCoro::Task<int> DevotionalService::_advancePtr(QString pointerKey, QString dayKey, int count,
+                                                QDateTime now) {
     if (count < 1)
         co_return 0;
     PreferencesStore& prefs = Platform::prefs();
     const QString storedDay = prefs.getString(dayKey).value_or(QString());
     const qint64 storedPointer = prefs.getInt(pointerKey).value_or(0);
-    const DevotionalRotation::Step step = DevotionalRotation::advance(storedDay, storedPointer, count, now.date());
+    const DevotionalRotation::Step step =
+        DevotionalRotation::advance(storedDay, storedPointer, count, now.date());
     if (step.moved) {
         prefs.setString(dayKey, step.day);
         prefs.setInt(pointerKey, step.pointer);
@@ -139,7 +144,8 @@ QString DevotionalService::sourceLabelFor(const LampEntry& lamp, const Stage& st
     bool ok = false;
     const qint64 n = digits.toLongLong(&ok, 10);
     const QString number = ok ? QString::number(n) : QString();
-    return QStringLiteral("第") + number + QStringLiteral("程 · ") + theme + QStringLiteral(" · ") + lamp.section;
+    return QStringLiteral("第") + number + QStringLiteral("程 · ") + theme + QStringLiteral(" · ") +
+           lamp.section;
 }
 
 QCoro::Task<QString> DevotionalService::_sourceLabel(LampEntry lamp) {
@@ -149,8 +155,11 @@ QCoro::Task<QString> DevotionalService::_sourceLabel(LampEntry lamp) {
 
 QCoro::Task<QList<LampEntry>> DevotionalService::_loadLamps() {
     Cache& cache = Platform::state<Cache>();
-    if (cache.lamps)
-        co_return *cache.lamps;
+    // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return, which would empty the cache.
+    if (cache.lamps) {
+        QList<LampEntry> cached = *cache.lamps;
+        co_return cached;
+    }
     const Json root = readPackagedObject(kLampsPath);
     QList<LampEntry> lamps;
     if (const auto it = root.find("lamps"); it != root.end() && !it->is_null()) {
@@ -170,8 +179,10 @@ QCoro::Task<QList<LampEntry>> DevotionalService::_loadLamps() {
 
 QCoro::Task<QHash<QString, DevotionalService::Stage>> DevotionalService::_loadStages() {
     Cache& cache = Platform::state<Cache>();
-    if (cache.stages)
-        co_return *cache.stages;
+    if (cache.stages) {
+        QHash<QString, Stage> cached = *cache.stages;
+        co_return cached;
+    }
     const Json root = readPackagedObject(kStagesPath);
     QHash<QString, Stage> stages;
     if (const auto it = root.find("stages"); it != root.end() && !it->is_null()) {

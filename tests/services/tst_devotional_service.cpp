@@ -4,10 +4,9 @@
 #include "services/access_service.h"
 #include "services/devotional_note_store.h"
 #include "services/devotional_service.h"
+#include "support/course_files.h"
 #include "support/test_platform.h"
 
-#include <QHash>
-#include <QSet>
 #include <QTest>
 #include <qfloat16.h> // QCOMPARE on JSON values looks at every conversion, qfloat16 among them
 
@@ -15,26 +14,6 @@ using namespace lumavo;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The packaged files a test gives; any other path reads from the real package.
-class CourseFiles : public Assets {
-public:
-    QHash<QString, QByteArray> files;
-    QSet<QString> missing;
-    mutable int lampReads = 0;
-    std::optional<QByteArray> read(const QString& path) const override {
-        if (path == DevotionalService::kLampsPath)
-            ++lampReads;
-        if (missing.contains(path))
-            return std::nullopt;
-        if (auto it = files.constFind(path); it != files.constEnd())
-            return *it;
-        return m_real.read(path);
-    }
-
-private:
-    ResourceAssets m_real;
-};
 
 QByteArray lampsJson(int count) {
     Json lamps = Json::array();
@@ -60,11 +39,12 @@ struct Fixture {
     explicit Fixture(int lamps = 6) {
         files.files.insert(DevotionalService::kLampsPath, lampsJson(lamps));
         files.files.insert(DevotionalService::kStagesPath, kStages);
-        p = std::make_unique<test::TestPlatform>(test::TestPlatform::Options{.start = kMonday, .assets = &files});
+        p = std::make_unique<test::TestPlatform>(
+            test::TestPlatform::Options{.start = kMonday, .assets = &files});
     }
     DevotionalEntry today() { return test::runTask(DevotionalService::today()); }
     void advanceDays(int days) { p->clock.setNow(p->clock.now().addDays(days)); }
-    CourseFiles files;
+    test::CourseFiles files;
     std::unique_ptr<test::TestPlatform> p;
 };
 
@@ -95,7 +75,7 @@ private slots:
         QCOMPARE(f.p->prefs().getString(DevotionalService::kDateKey), u"2026-3-5"_s);
         QVERIFY(!f.p->prefs().contains(DevotionalService::kSunPtrKey));
         // The packaged files were read once.
-        QCOMPARE(f.files.lampReads, 1);
+        QCOMPARE(f.files.reads.value(DevotionalService::kLampsPath), 1);
     }
 
     void localDateAtEarlyMorning() {
@@ -118,7 +98,7 @@ private slots:
         QCOMPARE(e.ref, u"马太福音 18:20"_s);
         QCOMPARE(e.sourceLabel, u"周日 · 去线下见面"_s);
         QCOMPARE(e.title, u"周日：去线下，见肢体"_s);
-        QCOMPARE(f.files.lampReads, 0); // no lamp file on a Sunday
+        QCOMPARE(f.files.reads.value(DevotionalService::kLampsPath), 0); // no lamp file on a Sunday
         QVERIFY(!f.p->prefs().contains(DevotionalService::kPtrKey));
         f.advanceDays(7);
         QCOMPARE(f.today().ref, u"诗篇 133:1"_s);
@@ -164,8 +144,7 @@ private slots:
         LampEntry unknown;
         unknown.stage = u"stage_x"_s;
         unknown.section = u"3.2"_s;
-        QCOMPARE(DevotionalService::sourceLabelFor(unknown, {}),
-                 u"第程 ·  · 3.2"_s);
+        QCOMPARE(DevotionalService::sourceLabelFor(unknown, {}), u"第程 ·  · 3.2"_s);
     }
 
     void emptyLampIndexGivesTheFallback() {
@@ -201,7 +180,7 @@ private slots:
         f.files.missing.clear();
         f.files.files.insert(DevotionalService::kLampsPath, lampsJson(3));
         QCOMPARE(f.today().lamp->ref, u"经文 1"_s);
-        QCOMPARE(f.files.lampReads, 2);
+        QCOMPARE(f.files.reads.value(DevotionalService::kLampsPath), 2);
     }
 
     void badStageFileFailsAfterThePointerMoved() {
@@ -277,6 +256,30 @@ private slots:
         const Json later = Json::parse(prefs.getString(DevotionalNoteStore::indexKey())->toStdString());
         QCOMPARE(later[a.toStdString()], index[a.toStdString()]);
         QVERIFY(later[b.toStdString()] != bTime);
+    }
+
+    // Saves reuse the index they wrote last; one written by anything else (a backup import) is read anew.
+    void indexWrittenElsewhereIsReadAgain() {
+        Fixture f;
+        PreferencesStore& prefs = f.p->prefs();
+        const QString a = u"devotional_note_亮光::一"_s;
+        QVERIFY(DevotionalNoteStore::persist(a, u"x"_s));
+        prefs.setString(DevotionalNoteStore::indexKey(),
+                        u"{\"devotional_note_亮光::导入\":\"2025-01-01T00:00:00\"}"_s);
+        QVERIFY(!DevotionalNoteStore::persist(a, u"xy"_s));
+        Json index = Json::parse(prefs.getString(DevotionalNoteStore::indexKey())->toStdString());
+        QCOMPARE(index.size(), size_t(2));
+        QCOMPARE(index["devotional_note_亮光::导入"], Json("2025-01-01T00:00:00"));
+        // A failed write keeps the stored index; the next save starts from it.
+        prefs.remove(DevotionalNoteStore::indexKey());
+        f.p->memoryPrefs()->failWrites = true;
+        QVERIFY(!DevotionalNoteStore::persist(a, u"xyz"_s));
+        f.p->memoryPrefs()->failWrites = false;
+        QVERIFY(!prefs.contains(DevotionalNoteStore::indexKey()));
+        QVERIFY(!DevotionalNoteStore::persist(a, u"xyzw"_s));
+        index = Json::parse(prefs.getString(DevotionalNoteStore::indexKey())->toStdString());
+        QCOMPARE(index.size(), size_t(1));
+        QVERIFY(index.contains(toStd(a)));
     }
 };
 
