@@ -5,15 +5,14 @@
 #include "screens/action_plan_hub_screen.h"
 #include "screens/insight_hub_screen.h"
 #include "screens/reflection_hub_screen.h"
-#include "ui/placeholder_page.h"
+#include "screens/privacy_note_screen.h"
 
 namespace lumavo {
 
 namespace {
 
-// The privacy note comes with the daily-verse pages; until then a placeholder under its title.
 QWidget* privacyNotePage() {
-    return new PlaceholderPage(QStringLiteral("写下的都只属于你"));
+    return new PrivacyNoteScreen;
 }
 
 // What the hubs' export and import button opens.

@@ -111,7 +111,9 @@ QCoro::Task<std::optional<KeyringAnswer>> KeychainSecureStore::waitFor(Pending* 
         co_return std::nullopt;
     }
     note(*pending->answer);
-    co_return pending->answer;
+    // A copy: QCoro 0.8 moves from the lvalue it is given, and a prefetched answer may have more waiters.
+    std::optional<KeyringAnswer> answer = pending->answer;
+    co_return answer;
 }
 
 QCoro::Task<std::optional<KeyringAnswer>> KeychainSecureStore::ask(Op op, QString key, QString value) {

@@ -1,3 +1,4 @@
+#include "screens/privacy_note_screen.h"
 #include "screens/insight_hub_screen.h"
 
 #include "core/record_hub_order.h"
@@ -5,7 +6,6 @@
 #include "screens/section_hub_rows.h"
 #include "services/record_hub_store.h"
 #include "ui/color_math.h"
-#include "ui/placeholder_page.h"
 
 #include <algorithm>
 
@@ -63,7 +63,7 @@ QString InsightHubScreen::kindIcon(int kindIndex) {
 
 void InsightHubScreen::onRowClicked(const RecordRow& row) {
     if (row.kind == RecordRow::Kind::Banner)
-        push(m_privacyPage ? m_privacyPage() : new PlaceholderPage(QStringLiteral("写下的都只属于你")));
+        push(m_privacyPage ? m_privacyPage() : new PrivacyNoteScreen);
 }
 
 QCoro::Task<void> InsightHubScreen::load(LifeToken::Watch life) {

@@ -1,3 +1,4 @@
+#include "screens/privacy_note_screen.h"
 #include "screens/my_records_screen.h"
 
 #include "core/text_util.h"
@@ -317,7 +318,7 @@ void MyRecordsScreen::openPrivacyNote() {
     if (!stack)
         return;
     // Nothing waits for it: returning from it does not reload the hub.
-    stack->push(m_pages.privacyNote ? m_pages.privacyNote() : new PlaceholderPage(u"写下的都只属于你"_s));
+    stack->push(m_pages.privacyNote ? m_pages.privacyNote() : new PrivacyNoteScreen);
 }
 
 // --- Export

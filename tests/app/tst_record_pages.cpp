@@ -5,6 +5,7 @@
 #include "app/prayer_screen.h"
 #include "app/record_page_builders.h"
 #include "core/json.h"
+#include "screens/privacy_note_screen.h"
 #include "screens/action_plan_hub_screen.h"
 #include "screens/insight_hub_screen.h"
 #include "screens/my_records_screen.h"
@@ -14,6 +15,7 @@
 #include "support/prepare_widget_tests.h"
 #include "support/type_text.h"
 #include "support/widget_window.h"
+#include "ui/app_bar.h"
 #include "ui/alert_dialog.h"
 #include "ui/bottom_sheet.h"
 #include "ui/growing_text_field.h"
@@ -506,7 +508,7 @@ private slots:
 
         QTest::mouseClick(nested->findChild<QWidget*>(u"privacyBanner"_s), Qt::LeftButton, {}, QPoint(8, 8));
         settleEvents();
-        QCOMPARE(p.top<PlaceholderPage>()->standsFor(), u"写下的都只属于你"_s);
+        QCOMPARE(p.top<PrivacyNoteScreen>()->appBar()->title(), u"写下的都只属于你"_s);
         p.pop();
     }
 };

@@ -1,5 +1,6 @@
 #include "core/json.h"
 #include "platform/platform.h"
+#include "screens/privacy_note_screen.h"
 #include "screens/my_records_screen.h"
 #include "screens/read_only_record_list.h"
 #include "services/backup_service.h"
@@ -7,6 +8,7 @@
 #include "support/prepare_widget_tests.h"
 #include "support/type_text.h"
 #include "support/widget_window.h"
+#include "ui/app_bar.h"
 #include "ui/alert_dialog.h"
 #include "ui/elided_label.h"
 #include "ui/navigation_stack.h"
@@ -191,7 +193,7 @@ private slots:
 
         h.click(h.page->findChild<QWidget*>(u"privacyBanner"_s));
         QTRY_COMPARE(h.stack->depth(), 3);
-        QCOMPARE(qobject_cast<PlaceholderPage*>(h.stack->top())->standsFor(), u"写下的都只属于你"_s);
+        QCOMPARE(qobject_cast<PrivacyNoteScreen*>(h.stack->top())->appBar()->title(), u"写下的都只属于你"_s);
     }
 
     void givenPagesAreOpened() {

@@ -1,6 +1,8 @@
+#include "screens/privacy_note_screen.h"
 #include "screens/action_plan_hub_screen.h"
 #include "screens/insight_hub_screen.h"
 #include "screens/reflection_hub_screen.h"
+#include "ui/app_bar.h"
 #include "ui/alert_dialog.h"
 #include "ui/navigation_stack.h"
 #include "ui/placeholder_page.h"
@@ -238,9 +240,9 @@ void TstRecordHubs::insightBannerAndRecordsButtonOpenPlaceholders() {
     const int banner = hub->list()->findShown([](const RecordRow& r) { return r.kind == Kind::Banner; });
     QTest::mouseClick(hub->list()->viewport(), Qt::LeftButton, {}, hub->list()->rowCenter(banner));
     settleEvents();
-    auto* privacy = qobject_cast<PlaceholderPage*>(h.stack->top());
+    auto* privacy = qobject_cast<PrivacyNoteScreen*>(h.stack->top());
     QVERIFY(privacy);
-    QCOMPARE(privacy->standsFor(), QStringLiteral("写下的都只属于你"));
+    QCOMPARE(privacy->appBar()->title(), QStringLiteral("写下的都只属于你"));
     h.stack->popNow();
     settleEvents();
 
