@@ -58,6 +58,10 @@ void FakeSpeechEngine::fail(const QString& message, int id) {
 }
 
 std::unique_ptr<SpeechEngine> FakeSpeechEngineFactory::create() {
+    if (make) {
+        ++created;
+        return make();
+    }
     auto engine = std::make_unique<FakeSpeechEngine>();
     ++created;
     if (setUp)

@@ -64,6 +64,8 @@ public:
     int created = 0;
     // Set on each new engine before it is handed out.
     std::function<void(FakeSpeechEngine&)> setUp;
+    // Makes real engines instead, for the test that speaks through the system's speech service.
+    std::function<std::unique_ptr<SpeechEngine>()> make;
 
 private:
     QPointer<FakeSpeechEngine> m_current;
