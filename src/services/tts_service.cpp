@@ -428,8 +428,11 @@ QCoro::Task<void> TtsService::rebindEngine() {
         if (!life.alive())
             co_return;
     }
-    if (m_owner || m_pendingOwner)
+    if (m_owner || m_pendingOwner) {
         resetReading();
+        stopEngine();
+        publish(TtsStatus{});
+    }
     std::unique_ptr<SpeechEngine> old = std::exchange(m_engine, Platform::speech().create());
     bindEngine();
     m_prepared = false;

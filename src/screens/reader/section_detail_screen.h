@@ -32,6 +32,8 @@ class SectionBlockCard;
 class SectionBodyCard;
 class SectionCardBody;
 class SectionHeaderBar;
+class TtsBar;
+struct TtsStatus;
 
 // The page on which the user reads one section ("里") or a stage's stopover ("驻足").
 //
@@ -99,6 +101,13 @@ public:
     // While this page's read-aloud runs every card is open; when it ends every card closes.
     void setReadingAloud(bool on);
     bool isReadingAloud() const { return m_readingAloud; }
+    // The slot being read, -1 for none.
+    int activeBlock() const { return m_activeBlock; }
+    // Reads the section aloud, each card a block; an error text when it could not start, also shown in a
+    // snack bar.
+    QCoro::Task<std::optional<QString>> _startReading();
+    // The title and the content, each when not blank, a line apart.
+    QString _speechScript() const;
 
     // Text typed into a question, challenge or insight tile and not saved is never dropped unasked: with
     // any, leaving asks "还有未保存的文字" with "继续编辑", "放弃" and "保存并离开"; the last runs each
@@ -149,6 +158,9 @@ private:
     void placeHeader();
     void _showReadReminder(int level);
     void openFeedback();
+    void _onTtsStatus(const TtsStatus& status);
+    void _ttsAction();
+    void highlightBlock();
 
     QString m_stageId, m_sectionId, m_title;
     std::optional<Json> m_section;
@@ -161,6 +173,8 @@ private:
     bool m_marking = false;
     bool m_isLastSection = false;
     bool m_readingAloud = false;
+    int m_activeBlock = -1;
+    QList<bool> m_expandedBefore; // the cards' expansion when the reading began
     bool m_userScroll = false;
 
     QStringList m_blockTexts;
@@ -170,6 +184,8 @@ private:
     QWidget* m_page = nullptr;    // inside the surface: the skin's background
     QWidget* m_content = nullptr; // the view now shown
     QWidget* m_ttsBarSlot = nullptr;
+    TtsBar* m_ttsBar = nullptr;
+    QToolButton* m_ttsAction = nullptr;
     QScrollArea* m_scroll = nullptr;
     SectionHeaderBar* m_header = nullptr;
     ReadMarkButton* m_readMark = nullptr;
