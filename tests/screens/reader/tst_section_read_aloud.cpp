@@ -98,6 +98,8 @@ private slots:
         for (SectionBlockCard* c : cards)
             QVERIFY(c->isExpanded());
         QVERIFY(r.barShown());
+        QVERIFY(r.bar()->width() >= s->width() - 1); // along the whole bottom edge
+        saveScreenshot(r.stack, u"reader_read_aloud"_s);
         QCOMPARE(r.action()->toolTip(), u"暂停朗读"_s);
         QCOMPARE(r.highlighted(), QList<int>{0});
         QCOMPARE(engine.spoken.size(), 1);
@@ -187,6 +189,7 @@ private slots:
         QTest::mouseClick(s->findChild<QToolButton*>(u"ttsSettingsButton"_s), Qt::LeftButton);
         settleEvents();
         QVERIFY(r.stack->findChild<TtsSettingsSheet*>());
+        saveScreenshot(r.stack, u"reader_read_aloud_settings"_s);
     }
 };
 
