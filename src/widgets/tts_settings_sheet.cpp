@@ -136,6 +136,8 @@ TtsSettingsSheet::TtsSettingsSheet(QWidget* parent)
 
     column->addWidget(text(u"音色"_s, white(0.7), 13, u"ttsVoiceTitle"_s));
     column->addSpacing(8);
+    m_noVoices = text(u"这台设备没有列出可选音色，继续使用系统默认。"_s, white(0.38), 12, u"ttsNoVoices"_s);
+    column->addWidget(m_noVoices);
     m_voiceBox = new QWidget;
     m_voiceBox->setObjectName(u"ttsVoices"_s);
     new FlowLayout(m_voiceBox, 8);
@@ -224,11 +226,10 @@ void TtsSettingsSheet::rebuildVoices() {
         delete item;
     }
     m_chips.clear();
-    if (m_voices.isEmpty()) {
-        flow->addWidget(
-            text(u"这台设备没有列出可选音色，继续使用系统默认。"_s, white(0.38), 12, u"ttsNoVoices"_s));
+    m_noVoices->setVisible(m_voices.isEmpty());
+    m_voiceBox->setVisible(!m_voices.isEmpty());
+    if (m_voices.isEmpty())
         return;
-    }
     QStringList labels{u"系统默认"_s};
     for (const TtsVoice& v : std::as_const(m_voices))
         labels << v.label();

@@ -51,6 +51,7 @@ private:
 
     QLabel* m_rateLabel;
     QSlider* m_slider;
+    QLabel* m_noVoices;
     QWidget* m_voiceBox;
     QList<Chip*> m_chips; // "系统默认" first
     QVBoxLayout* m_foreignRows;

@@ -148,6 +148,7 @@ private slots:
         settleEvents();
         const QList<Chip*> chips = f.sheet->voiceChips();
         QCOMPARE(chips.size(), 3);
+        QVERIFY(!f.sheet->findChild<QLabel*>(u"ttsNoVoices"_s)->isVisibleTo(f.sheet));
         QCOMPARE(chips[0]->text(), u"系统默认"_s);
         QCOMPARE(chips[1]->text(), u"女声 · 婷婷"_s);
         QCOMPARE(chips[2]->text(), u"男声 · 云飞"_s);
@@ -179,6 +180,8 @@ private slots:
         settleEvents();
         auto* sheet = w.window->findChild<TtsSettingsSheet*>();
         QCOMPARE(labelText(sheet, u"ttsNoVoices"_s), u"这台设备没有列出可选音色，继续使用系统默认。"_s);
+        QVERIFY(sheet->findChild<QLabel*>(u"ttsNoVoices"_s)->isVisibleTo(sheet));
+        QVERIFY(!sheet->findChild<QWidget*>(u"ttsVoices"_s)->isVisibleTo(sheet));
         BottomSheet::close(sheet, -1);
         settleEvents();
     }
