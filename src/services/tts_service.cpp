@@ -452,7 +452,7 @@ QCoro::Task<void> TtsService::rebindEngine() {
         failed.message = err;
         publish(failed);
     } else {
-        publish(TtsStatus{});
+        publish(m_status);
     }
 }
 

@@ -1,14 +1,10 @@
 #include "platform/speechd_engine.h"
 #include "services/tts_service.h"
 #include "support/flush_posted_events.h"
+#include "support/speech_daemon.h"
 #include "support/test_platform.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lumavo;
@@ -16,56 +12,6 @@ using namespace lumavo::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A speech-dispatcher of this test alone: its own config, runtime and socket folder, audio to ALSA's null
-// device (no sound card), ended by its pid.
-class Daemon {
-public:
-    bool start() {
-        const QString binary = QStandardPaths::findExecutable(u"speech-dispatcher"_s);
-        if (binary.isEmpty() || !m_dir.isValid())
-            return false;
-        QDir(m_dir.path()).mkpath(u"conf/modules"_s);
-        QDir(m_dir.path()).mkpath(u"run"_s);
-        QDir(m_dir.path()).mkpath(u"log"_s);
-        QFile conf(m_dir.filePath(u"conf/speechd.conf"_s));
-        if (!conf.open(QIODevice::WriteOnly))
-            return false;
-        conf.write("AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n"
-                   "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\nDefaultModule espeak-ng\n");
-        conf.close();
-        QFile::copy(u"/etc/speech-dispatcher/modules/espeak-ng.conf"_s,
-                    m_dir.filePath(u"conf/modules/espeak-ng.conf"_s));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.filePath(u"run"_s));
-        env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"conf"_s));
-        m_process.setProcessEnvironment(env);
-        m_process.setProgram(binary);
-        m_process.setArguments({u"-s"_s, u"-t"_s, u"0"_s, u"-C"_s, m_dir.filePath(u"conf"_s), u"-S"_s,
-                                socket(), u"-P"_s, m_dir.filePath(u"run/pid"_s), u"-L"_s,
-                                m_dir.filePath(u"log"_s)});
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return false;
-        return TestPlatform::spinUntil([this] { return QFile::exists(socket()); }, 15000);
-    }
-    QString socket() const { return m_dir.filePath(u"run/sock"_s); }
-    ~Daemon() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> task,
                           std::shared_ptr<std::optional<QString>> out, bool* done) {
@@ -109,10 +55,10 @@ private slots:
     }
 
     void speaksThroughTheDaemon() {
-        Daemon daemon;
+        SpeechDaemon daemon;
         if (!daemon.start())
             QFAIL("speech-dispatcher did not start (scripts/install-deps.sh --test installs it)");
-        qputenv("SPEECHD_ADDRESS", ("unix_socket:" + daemon.socket()).toUtf8());
+        qputenv("SPEECHD_ADDRESS", daemon.address());
         speakPauseAndResume();
         QVERIFY(waitFor([] { return SpeechdEngine::closingWorkers() == 0; })); // before the daemon goes
     }
