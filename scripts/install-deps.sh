@@ -7,6 +7,7 @@ pkgs=(
   qt6-base-dev libqt6sql6-sqlite qt6-declarative-dev qcoro-qt6-dev
   qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev
   qt6-speech-dev qt6-speech-speechd-plugin
+  libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-svg-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-arphic-ukai fonts-liberation2

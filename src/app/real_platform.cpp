@@ -2,8 +2,13 @@
 
 #include "platform/platform.h"
 #include "platform/qt_keychain_keyring.h"
+#include "platform/qt_speech_engine.h"
 #include "platform/sqlite_preferences_store.h"
 #include "services/dark_mode_flag.h"
+
+#ifdef Q_OS_LINUX
+#include "platform/speechd_engine.h"
+#endif
 
 #include <QDebug>
 #include <QDir>
@@ -43,6 +48,12 @@ RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesSt
         m_prefs =
             std::make_unique<SqlitePreferencesStore>(dir.filePath(QStringLiteral("preferences.sqlite")));
 
+#ifdef Q_OS_LINUX
+    m_speech = std::make_unique<SpeechdEngineFactory>();
+#else
+    m_speech = std::make_unique<QtSpeechEngineFactory>();
+#endif
+
     PlatformParts parts;
     parts.prefs = m_prefs.get();
     parts.secure = m_secure.get();
@@ -52,6 +63,7 @@ RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesSt
     parts.clipboard = &m_clipboard;
     parts.urlOpener = &m_urlOpener;
     parts.launcher = &m_launcher;
+    parts.speech = m_speech.get();
     Platform::install(parts);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/preferences_store.h"
 #include "platform/process_launcher.h"
 #include "platform/qt_http_client.h"
+#include "platform/speech_engine.h"
 #include "platform/url_opener.h"
 
 #include <QNetworkAccessManager>
@@ -38,6 +39,7 @@ private:
     SystemClipboard m_clipboard;
     SystemUrlOpener m_urlOpener;
     SystemProcessLauncher m_launcher;
+    std::unique_ptr<SpeechEngineFactory> m_speech;
 };
 
 } // namespace lumavo

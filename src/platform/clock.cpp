@@ -9,7 +9,9 @@ struct SleepAwaiter {
     Clock& clock;
     int ms;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { clock.callAfter(nullptr, ms, [h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h) {
+        clock.callAfter(nullptr, ms, [h] { h.resume(); });
+    }
     void await_resume() const noexcept {}
 };
 } // namespace

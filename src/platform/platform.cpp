@@ -92,6 +92,10 @@ UrlOpener& Platform::urlOpener() {
 ProcessLauncher& Platform::launcher() {
     return need(parts().launcher, "launcher");
 }
+
+SpeechEngineFactory& Platform::speech() {
+    return need(parts().speech, "speech");
+}
 const AppConfig& Platform::config() {
     return parts().config;
 }

@@ -16,6 +16,7 @@ class Assets;
 class Clipboard;
 class UrlOpener;
 class ProcessLauncher;
+class SpeechEngineFactory;
 
 // Build settings the services read.
 struct AppConfig {
@@ -37,6 +38,7 @@ struct PlatformParts {
     Clipboard* clipboard = nullptr;
     UrlOpener* urlOpener = nullptr;
     ProcessLauncher* launcher = nullptr;
+    SpeechEngineFactory* speech = nullptr;
     AppConfig config;
 };
 
@@ -59,6 +61,7 @@ public:
     static Clipboard& clipboard();
     static UrlOpener& urlOpener();
     static ProcessLauncher& launcher();
+    static SpeechEngineFactory& speech();
     static const AppConfig& config();
 
     // The one T of this context, made on first use, on the UI thread only. States go in reverse order of

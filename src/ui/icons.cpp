@@ -64,6 +64,7 @@ constexpr Named kGlyphs[] = {
     {u"email", 0xe0be},
     {u"emoji_objects", 0xea24},
     {u"emoji_people", 0xea1d},
+    {u"equalizer", 0xe01d},
     {u"error", 0xe000},
     {u"error_outline", 0xe001},
     {u"event", 0xe878},

@@ -20,6 +20,7 @@
 #include "services/access_service.h"
 #include "services/content_service.h"
 #include "services/reader_settings.h"
+#include "services/tts_service.h"
 #include "ui/alert_dialog.h"
 #include "ui/card.h"
 #include "ui/color_math.h"
@@ -34,6 +35,8 @@
 #include "widgets/insight_note_tile.h"
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/reader_surface.h"
+#include "widgets/tts_bar.h"
+#include "widgets/tts_settings_sheet.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -62,6 +65,7 @@ constexpr int kPadding = 16;
 // The widest room a card of the page keeps for its shadow (the header card's); narrower ones are centred
 // in it so that every card's edges line up.
 constexpr int kSideRoom = 12;
+constexpr int kTtsErrorMs = 6000;
 
 // A member of the record as text: a string as is, a number as written; none when missing or null.
 std::optional<QString> textOf(const Json& obj, const char* key) {
@@ -121,7 +125,20 @@ SectionDetailScreen::SectionDetailScreen(QString stageId, QString sectionId, QSt
     layers->setContentsMargins(0, 0, 0, 0);
     m_ttsBarSlot = new QWidget;
     m_ttsBarSlot->setObjectName(QStringLiteral("ttsBarSlot"));
-    m_ttsBarSlot->setFixedHeight(0);
+    m_ttsBarSlot->hide();
+    auto* barLayout = new QVBoxLayout(m_ttsBarSlot);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    m_ttsBar = new TtsBar;
+    barLayout->addWidget(m_ttsBar);
+    connect(m_ttsBar, &TtsBar::pauseResumeClicked, this, [] {
+        TtsService& tts = TtsService::instance();
+        if (tts.status().paused)
+            detach(tts.resume(), "resuming read-aloud");
+        else
+            detach(tts.pause(), "pausing read-aloud");
+    });
+    connect(m_ttsBar, &TtsBar::stopClicked, this,
+            [] { detach(TtsService::instance().stop(), "stopping read-aloud"); });
     layers->addWidget(m_ttsBarSlot, 0, 0, Qt::AlignBottom);
 
     auto* ring = new ProgressRing(36, 4);
@@ -144,12 +161,17 @@ SectionDetailScreen::SectionDetailScreen(QString stageId, QString sectionId, QSt
         connect(themes, &ThemeController::themeChanged, this, &SectionDetailScreen::applySkin);
     applySkin();
 
+    connect(&TtsService::instance(), &TtsService::statusChanged, this, &SectionDetailScreen::_onTtsStatus);
+    _onTtsStatus(TtsService::instance().status());
+
     detach(_loadSectionData(), "loading a section");
     detach(_loadReadState(), "loading a section's read state");
 }
 
 SectionDetailScreen::~SectionDetailScreen() {
     m_life.reset();
+    // Leaving the page stops its own read-aloud; another page's, like a recording, goes on.
+    TtsService::instance().stopIf(readAloudKey());
 }
 
 bool SectionDetailScreen::isStopoverId(const QString& sectionId) {
@@ -350,16 +372,16 @@ QVBoxLayout* SectionDetailScreen::makeScrollPage(bool stopover, const QString& s
                                                 QStringLiteral("readerSettingsButton"));
     connect(settings, &QToolButton::clicked, this,
             [this] { detach(ReaderSettingsSheet::show(this), "the reader settings sheet"); });
-    // Read-aloud has its places here; it is not switched on in this build.
-    if (!stopover)
-        m_header
-            ->addAction(QStringLiteral("tune_rounded"), QStringLiteral("朗读设置"),
-                        QStringLiteral("ttsSettingsButton"))
-            ->setEnabled(false);
-    m_header
-        ->addAction(QStringLiteral("volume_up_outlined"), QStringLiteral("朗读这一里"),
-                    QStringLiteral("ttsActionButton"))
-        ->setEnabled(false);
+    if (!stopover) {
+        QToolButton* ttsSettings = m_header->addAction(
+            QStringLiteral("tune_rounded"), QStringLiteral("朗读设置"), QStringLiteral("ttsSettingsButton"));
+        connect(ttsSettings, &QToolButton::clicked, this,
+                [this] { detach(TtsSettingsSheet::show(this), "the read-aloud settings sheet"); });
+    }
+    m_ttsAction = m_header->addAction(QStringLiteral("volume_up_outlined"), QStringLiteral("朗读这一里"),
+                                      QStringLiteral("ttsActionButton"));
+    connect(m_ttsAction, &QToolButton::clicked, this, &SectionDetailScreen::_ttsAction);
+    _onTtsStatus(TtsService::instance().status());
     m_header->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
 
@@ -577,12 +599,79 @@ void SectionDetailScreen::_scrollToBlock(int n) {
 }
 
 void SectionDetailScreen::setReadingAloud(bool on) {
+    if (on && !m_readingAloud) { // each card goes back to how the user left it when the reading ends
+        m_expandedBefore.clear();
+        for (SectionBlockCard* card : blockCards())
+            m_expandedBefore.append(card->isExpanded());
+    }
+    const bool wasReading = m_readingAloud;
     m_readingAloud = on;
-    for (SectionBlockCard* card : blockCards())
-        card->setExpanded(on);
+    const QList<SectionBlockCard*> cards = blockCards();
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        cards[i]->setExpanded(on || (wasReading && i < m_expandedBefore.size() && m_expandedBefore[i]));
     if (!on)
-        for (BlockSlot* slot : std::as_const(m_slots))
-            slot->setHighlighted(false);
+        m_expandedBefore.clear();
+    highlightBlock();
+}
+
+void SectionDetailScreen::highlightBlock() {
+    for (BlockSlot* slot : std::as_const(m_slots))
+        slot->setHighlighted(m_readingAloud && slot->number() == m_activeBlock);
+}
+
+void SectionDetailScreen::_onTtsStatus(const TtsStatus& status) {
+    const bool active = status.owner == readAloudKey();
+    m_activeBlock = active ? status.block : -1;
+    if (active != m_readingAloud)
+        setReadingAloud(active);
+    else
+        highlightBlock();
+    if (active)
+        _scrollToBlock(status.block);
+    // The bar shows any page's reading; the button follows this page's own.
+    m_ttsBar->setStatus(status);
+    m_ttsBarSlot->setVisible(status.owner.has_value());
+    if (m_ttsAction) {
+        const bool paused = active && status.paused;
+        m_ttsAction->setToolTip(!active  ? QStringLiteral("朗读这一里")
+                                : paused ? QStringLiteral("继续朗读")
+                                         : QStringLiteral("暂停朗读"));
+        m_ttsAction->setIcon(Icons::icon(!active  ? u"volume_up_outlined"
+                                         : paused ? u"play_circle_outline"
+                                                  : u"pause_circle_outline",
+                                         Qt::white));
+    }
+}
+
+void SectionDetailScreen::_ttsAction() {
+    TtsService& tts = TtsService::instance();
+    if (tts.status().owner != readAloudKey())
+        detach(_startReading(), "starting read-aloud");
+    else if (tts.status().paused)
+        detach(tts.resume(), "resuming read-aloud");
+    else
+        detach(tts.pause(), "pausing read-aloud");
+}
+
+QString SectionDetailScreen::_speechScript() const {
+    const std::optional<QString> title = m_section ? textOf(*m_section, "title") : std::nullopt;
+    const std::optional<QString> content = m_section ? textOf(*m_section, "content") : std::nullopt;
+    QStringList parts;
+    for (const QString& part : {title.value_or(m_title), content.value_or(QString())})
+        if (!text::isBlank(part))
+            parts << part;
+    return parts.join(u'\n');
+}
+
+QCoro::Task<std::optional<QString>> SectionDetailScreen::_startReading() {
+    const LifeToken::Watch life = m_life.watch();
+    const QString key = readAloudKey();
+    const QString script = _speechScript();
+    const QStringList blocks = m_blockTexts;
+    const std::optional<QString> error = co_await TtsService::instance().start(key, script, blocks);
+    if (error && life.alive())
+        SnackBar::show(this, *error, kTtsErrorMs);
+    co_return error;
 }
 
 // --- Read mark

@@ -32,6 +32,8 @@ class SectionBlockCard;
 class SectionBodyCard;
 class SectionCardBody;
 class SectionHeaderBar;
+class TtsBar;
+struct TtsStatus;
 
 // The page on which the user reads one section ("里") or a stage's stopover ("驻足").
 //
@@ -99,6 +101,13 @@ public:
     // While this page's read-aloud runs every card is open; when it ends every card closes.
     void setReadingAloud(bool on);
     bool isReadingAloud() const { return m_readingAloud; }
+    // The slot being read, -1 for none.
+    int activeBlock() const { return m_activeBlock; }
+    // Reads the section aloud, each card a block; an error text when it could not start, also shown in a
+    // snack bar.
+    QCoro::Task<std::optional<QString>> _startReading();
+    // The title and the content, each when not blank, a line apart.
+    QString _speechScript() const;
 
     // Text typed into a question, challenge or insight tile and not saved is never dropped unasked: with
     // any, leaving asks "还有未保存的文字" with "继续编辑", "放弃" and "保存并离开"; the last runs each
@@ -155,6 +164,9 @@ private:
     void placeHeader();
     void _showReadReminder(int level);
     void openFeedback();
+    void _onTtsStatus(const TtsStatus& status);
+    void _ttsAction();
+    void highlightBlock();
 
     QString m_stageId, m_sectionId, m_title;
     std::optional<Json> m_section;
@@ -167,6 +179,8 @@ private:
     bool m_marking = false;
     bool m_isLastSection = false;
     bool m_readingAloud = false;
+    int m_activeBlock = -1;
+    QList<bool> m_expandedBefore; // the cards' expansion when the reading began
     bool m_userScroll = false;
 
     QStringList m_blockTexts;
@@ -180,6 +194,8 @@ private:
     QVBoxLayout* m_list = nullptr;
     int m_gapBelow = 0;  // the gap the last part added asks for below its edge
     int m_roomBelow = 0; // the room below that part's edge (its shadow's)
+    TtsBar* m_ttsBar = nullptr;
+    QToolButton* m_ttsAction = nullptr;
     QScrollArea* m_scroll = nullptr;
     SectionHeaderBar* m_header = nullptr;
     ReadMarkButton* m_readMark = nullptr;

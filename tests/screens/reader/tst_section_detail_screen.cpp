@@ -240,9 +240,8 @@ private slots:
         QVERIFY(s->blockTexts()[7].startsWith(u"行者须知。\n离开不等于逃避。"_s));
         QCOMPARE(r.card(u"同是路人"_s)->face().subtitle, u"3 则 · 每则下方可写自己的批注"_s);
 
-        // The read-aloud places are there, switched off.
-        QVERIFY(!s->findChild<QToolButton*>(u"ttsActionButton"_s)->isEnabled());
-        QVERIFY(!s->findChild<QToolButton*>(u"ttsSettingsButton"_s)->isEnabled());
+        QCOMPARE(s->findChild<QToolButton*>(u"ttsActionButton"_s)->toolTip(), u"朗读这一里"_s);
+        QCOMPARE(s->findChild<QToolButton*>(u"ttsSettingsButton"_s)->toolTip(), u"朗读设置"_s);
         QVERIFY(s->findChild<QWidget*>(u"audioModeBarSlot"_s));
         QVERIFY(s->findChild<QWidget*>(u"ttsBarSlot"_s));
         QCOMPARE(s->findChild<QToolButton*>(u"feedbackButton"_s)->toolTip(), u"反馈错误"_s);
@@ -770,9 +769,9 @@ private slots:
         s->setReadingAloud(true);
         for (SectionBlockCard* c : s->blockCards())
             QVERIFY(c->isExpanded());
-        s->setReadingAloud(false);
+        s->setReadingAloud(false); // each card as it was before
         for (SectionBlockCard* c : s->blockCards())
-            QVERIFY(!c->isExpanded());
+            QCOMPARE(c->isExpanded(), c->face().title == u"井边叩问"_s);
     }
 
     void theHeaderButtonsOpenTheirSheets() {

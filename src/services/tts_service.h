@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/async.h"
+#include "core/shared_flight.h"
+#include "core/speech_text.h"
+#include "core/tts_status.h"
+#include "core/tts_voice.h"
+
+#include <QHash>
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace lumavo {
+
+class SpeechEngine;
+class ClockTimer;
+class PreferencesStore;
+template <typename T> class Completion;
+
+// The one read-aloud driver of the process: prepares the speech engine (Chinese language, rate, voice),
+// learns which languages and Chinese voices it has, turns a page's text into speech pieces and speaks them
+// one after another under an owner key, publishing a TtsStatus. Pages stop only their own key's reading.
+class TtsService : public QObject {
+    Q_OBJECT
+public:
+    static TtsService& instance();
+    TtsService();
+    ~TtsService() override;
+
+    const TtsStatus& status() const { return m_status; }
+
+    // Speaks text (or the preset blocks in order) under key; ends when the reading ends, pauses or is
+    // replaced, with an error text when nothing could be started.
+    QCoro::Task<std::optional<QString>> start(QString key, QString text, QStringList presetBlocks = {});
+    QCoro::Task<void> pause();
+    QCoro::Task<void> resume();
+    QCoro::Task<void> stop();
+    void stopIf(const QString& key);
+
+    void setRate(double rate);
+    void setVoice(std::optional<TtsVoice> voice);
+    QCoro::Task<void> rebindEngine();
+    QCoro::Task<void> refreshVoices() { return rebindEngine(); }
+
+    QList<TtsVoice> chineseVoices() const;
+    QHash<QString, bool> foreignVoiceStatus() const;
+    std::optional<QString> voiceTagOf(const QString& key) const;
+    double rate() const { return m_rate; }
+    QString voiceName() const { return m_voiceName; }
+    bool prepared() const { return m_prepared; }
+    // A rebind in flight.
+    bool rebinding() const { return m_rebinding; }
+
+    // A piece that has not begun after this long counts as a failed one.
+    static constexpr int kBeginLimitMs = 10'000;
+    static constexpr int kPieceLimitMs = 180'000;
+
+signals:
+    void statusChanged(const TtsStatus& status);
+
+private:
+    QCoro::Task<std::optional<QString>> prepare();
+    QCoro::Task<std::optional<QString>> prepareOnce();
+    QCoro::Task<void> loop();
+    QCoro::Task<void> speakChunk(QString text);
+    void finishChunk();
+    void bindEngine();
+    void useLanguage(const QString& key);
+    void probeVoices();
+    std::optional<TtsVoice> voiceByName(const QString& name) const;
+    void emitStatus(bool paused = false);
+    void publish(const TtsStatus& status);
+    void stopEngine();
+    void resetReading();
+
+    void onStarted(int id);
+    void onProgress(int id, int offset);
+    void onEnded(int id);
+    void onFailed(int id, const QString& message);
+
+    std::unique_ptr<SpeechEngine> m_engine;
+    TtsStatus m_status;
+    bool m_prepared = false;
+    std::optional<QString> m_owner;
+    std::optional<QString> m_pendingOwner; // the key of a start still preparing the engine
+    std::optional<QString> m_currentLang;
+    int m_errorCount = 0;
+    QHash<QString, QString> m_langTags;
+    QList<TtsVoice> m_voices;
+    QString m_voiceName;
+    double m_rate = 0.38;
+    QList<speech::SpeechPiece> m_pieces;
+    QList<int> m_pieceBlocks;
+    int m_blockCount = 1;
+    int m_index = 0;
+    int m_resumeOffset = 0;
+    int m_chunkOffset = 0;
+    int m_progressStart = 0;
+    int m_runId = 0;
+    bool m_paused = false;
+    bool m_rebinding = false;
+    int m_prepareGeneration = 0; // raised by every start and stop: a start still preparing then gives up
+
+    // The piece being waited for: its utterance id, whether it began, its limits.
+    std::shared_ptr<Completion<bool>> m_pieceWait;
+    int m_pieceId = -1;
+    bool m_pieceBegan = false;
+    std::unique_ptr<ClockTimer> m_beginTimer;
+    std::unique_ptr<ClockTimer> m_pieceTimer;
+
+    SharedFlight<std::optional<QString>> m_prepareFlight;
+    LifeToken m_life;
+};
+
+} // namespace lumavo

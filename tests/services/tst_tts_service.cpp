@@ -1,0 +1,362 @@
+#include "platform/preferences_store.h"
+#include "services/tts_service.h"
+#include "support/flush_posted_events.h"
+#include "support/test_platform.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace lumavo;
+using namespace lumavo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome {
+    bool done = false;
+    std::optional<QString> error;
+};
+
+QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> task, std::shared_ptr<Outcome> out) {
+    out->error = co_await std::move(task);
+    out->done = true;
+}
+
+// Starts a reading without waiting for it.
+std::shared_ptr<Outcome> read(const QString& key, const QString& text, const QStringList& blocks = {}) {
+    auto out = std::make_shared<Outcome>();
+    collect(TtsService::instance().start(key, text, blocks), out);
+    settleEvents();
+    return out;
+}
+
+FakeSpeechEngine& engine(TestPlatform& p) {
+    return *p.speech.current();
+}
+
+// Ends the utterance being spoken and lets the driver go on.
+void finishPiece(TestPlatform& p) {
+    engine(p).finish();
+    settleEvents();
+}
+
+QString sentences(int count, int length) {
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += QString(u'字').repeated(length - 1) + u'。';
+    return out;
+}
+
+} // namespace
+
+class TestTtsService : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { flushPostedEvents(); }
+
+    void nothingToRead() {
+        TestPlatform p;
+        const auto out = read(u"s#1"_s, u"———\n====="_s);
+        QVERIFY(out->done);
+        QCOMPARE(out->error, u"这一里暂时没有可朗读的内容"_s);
+        QCOMPARE(TtsService::instance().status().owner, std::nullopt);
+        QCOMPARE(TtsService::instance().status().message, u"这一里暂时没有可朗读的内容"_s);
+        QVERIFY(engine(p).spoken.isEmpty());
+    }
+
+    void piecesOneAfterAnother() {
+        TestPlatform p;
+        QList<TtsStatus> seen;
+        connect(&TtsService::instance(), &TtsService::statusChanged, this,
+                [&seen](const TtsStatus& s) { seen << s; });
+        const auto out = read(u"s#1"_s, sentences(5, 60)); // 300 characters in one line
+        QCOMPARE(engine(p).spoken.size(), 1);
+        QVERIFY(engine(p).spoken.first().size() <= 160);
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        QCOMPARE(TtsService::instance().status().total, 3);
+        finishPiece(p);
+        finishPiece(p);
+        QCOMPARE(TtsService::instance().status().index, 2);
+        QVERIFY(!out->done);
+        finishPiece(p);
+        QVERIFY(out->done);
+        QCOMPARE(out->error, std::nullopt);
+        QCOMPARE(engine(p).spoken.size(), 3);
+        QCOMPARE(engine(p).spoken.join(QString()), sentences(5, 60));
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+        QCOMPARE(seen.at(seen.size() - 2).index, 3);
+        for (const TtsStatus& s : seen) {
+            QCOMPARE(s.block, 0);
+            QCOMPARE(s.blocks, 1);
+        }
+        QCOMPARE(engine(p).rate, 0.38);
+        QCOMPARE(engine(p).volume, 1.0);
+        QCOMPARE(engine(p).pitch, 1.0);
+        QCOMPARE(engine(p).languageLog.first(), u"zh-CN"_s);
+    }
+
+    void presetBlocks() {
+        TestPlatform p;
+        QList<TtsStatus> seen;
+        connect(&TtsService::instance(), &TtsService::statusChanged, this,
+                [&seen](const TtsStatus& s) { seen << s; });
+        const auto out = read(u"s#1"_s, u"标题"_s, {u"甲。"_s, sentences(8, 50), u"丙。"_s});
+        QList<int> blocks;
+        while (!out->done) {
+            blocks << TtsService::instance().status().block;
+            QCOMPARE(TtsService::instance().status().blocks, 3);
+            finishPiece(p);
+        }
+        QCOMPARE(blocks, (QList<int>{0, 1, 1, 1, 2}));
+        const TtsStatus last = seen.at(seen.size() - 2);
+        QCOMPARE(last.block, 2);
+        QCOMPARE(last.index, last.total);
+        QVERIFY(!engine(p).spoken.contains(u"标题。"_s));
+    }
+
+    void oneFailureIsSkippedTheSecondAborts() {
+        TestPlatform p;
+        const auto out = read(u"s#1"_s, u"甲。\n\n"_s + sentences(4, 60) + u"\n"_s);
+        engine(p).fail();
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().index, 1);
+        QVERIFY(!out->done);
+        engine(p).fail();
+        settleEvents();
+        QVERIFY(out->done);
+        QCOMPARE(out->error, std::nullopt);
+        const TtsStatus s = TtsService::instance().status();
+        QCOMPARE(s.owner, std::nullopt);
+        QVERIFY(s.message->startsWith(u"朗读中断了："_s));
+        QVERIFY(engine(p).stops >= 1);
+    }
+
+    void lateEventsOfOtherUtterancesAreIgnored() {
+        TestPlatform p;
+        read(u"s#1"_s, sentences(5, 60));
+        const int first = engine(p).lastId();
+        finishPiece(p);
+        engine(p).finish(first); // late second end of the piece already done
+        engine(p).fail(u"late"_s, first);
+        engine(p).cancel(first + 100);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().index, 1);
+        runTask(TtsService::instance().stop());
+        const int stopped = engine(p).lastId();
+        engine(p).cancel(stopped); // the cancel of the stopped piece comes after the next start
+        read(u"s#2"_s, u"乙。"_s);
+        engine(p).finish(stopped);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().owner, u"s#2"_s);
+        finishPiece(p);
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+    }
+
+    void pauseAndResumeFromTheLastMark() {
+        TestPlatform p;
+        const auto out = read(u"s#1"_s, u"甲乙丙丁戊己庚辛。"_s);
+        engine(p).mark(2);
+        engine(p).mark(5);
+        runTask(TtsService::instance().pause());
+        settleEvents();
+        QVERIFY(out->done);
+        QVERIFY(TtsService::instance().status().paused);
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        runTask(TtsService::instance().pause()); // a second pause changes nothing
+        detach(TtsService::instance().resume(), "resume");
+        settleEvents();
+        QCOMPARE(engine(p).spoken.last(), u"己庚辛。"_s);
+        QVERIFY(!TtsService::instance().status().paused);
+        // Marks count from the resumed text: a second pause resumes further on.
+        engine(p).mark(1);
+        runTask(TtsService::instance().pause());
+        detach(TtsService::instance().resume(), "resume");
+        settleEvents();
+        QCOMPARE(engine(p).spoken.last(), u"庚辛。"_s);
+        finishPiece(p);
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+    }
+
+    void pauseBeforeAnyMarkRestartsThePiece() {
+        TestPlatform p;
+        read(u"s#1"_s, u"甲乙丙。"_s);
+        runTask(TtsService::instance().pause());
+        detach(TtsService::instance().resume(), "resume");
+        settleEvents();
+        QCOMPARE(engine(p).spoken, (QStringList{u"甲乙丙。"_s, u"甲乙丙。"_s}));
+        runTask(TtsService::instance().stop());
+    }
+
+    void stopIfOnlyStopsItsOwnKey() {
+        TestPlatform p;
+        read(u"s#1"_s, u"甲。"_s);
+        TtsService::instance().stopIf(u"s#2"_s);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        TtsService::instance().stopIf(u"s#1"_s);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+    }
+
+    void stopIfDuringPrepareCancelsTheReading() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.holdOpen = true; };
+        const auto out = read(u"s#1"_s, u"甲。"_s);
+        const auto joined = read(u"s#1"_s, u"乙。"_s); // a second tap joins the preparation
+        QCOMPARE(engine(p).opens, 1);
+        TtsService::instance().stopIf(u"s#1"_s);
+        engine(p).releaseOpen();
+        settleEvents();
+        QVERIFY(out->done && joined->done);
+        QCOMPARE(out->error, std::nullopt);
+        QVERIFY(engine(p).spoken.isEmpty());
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+        QVERIFY(TtsService::instance().prepared());
+    }
+
+    void aNewStartReplacesTheReading() {
+        TestPlatform p;
+        const auto first = read(u"s#1"_s, u"甲。"_s);
+        const auto second = read(u"s#2"_s, u"乙。"_s);
+        QVERIFY(first->done);
+        QCOMPARE(TtsService::instance().status().owner, u"s#2"_s);
+        QCOMPARE(engine(p).spoken.last(), u"乙。"_s);
+        QCOMPARE(engine(p).stops, 1); // the first reading's piece is cut off
+        finishPiece(p);
+        QVERIFY(second->done);
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+    }
+
+    void deadEngine() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.openFailure = u"无法连接语音服务"_s; };
+        const auto out = read(u"s#1"_s, u"甲。"_s);
+        QCOMPARE(out->error, u"朗读没能启动：无法连接语音服务"_s);
+        QCOMPARE(TtsService::instance().status().message, u"朗读没能启动：无法连接语音服务"_s);
+        QVERIFY(!TtsService::instance().prepared());
+        engine(p).openFailure.clear(); // the next start tries again
+        read(u"s#1"_s, u"甲。"_s);
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        runTask(TtsService::instance().stop());
+    }
+
+    void noChineseLanguage() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.langs = {u"en-US"_s, u"Chinese (Cantonese)"_s}; };
+        const auto out = read(u"s#1"_s, u"甲。"_s);
+        QVERIFY(out->error->startsWith(u"这台电脑上没有可用的中文语音。"_s));
+        QVERIFY(!TtsService::instance().prepared());
+    }
+
+    void noLanguagesAtAllMeansZhCn() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.langs = {}; };
+        read(u"s#1"_s, u"甲。"_s);
+        QCOMPARE(engine(p).languageLog, QStringList{u"zh-CN"_s});
+        runTask(TtsService::instance().stop());
+    }
+
+    void aPieceThatNeverBeginsCountsAsAnError() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.beginAtOnce = false; };
+        const auto out = read(u"s#1"_s, u"甲。\n\n乙。\n\n丙。"_s, {u"甲。"_s, u"乙。"_s, u"丙。"_s});
+        p.clock.advance(TtsService::kBeginLimitMs - 1);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().index, 0);
+        p.clock.advance(1);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().index, 1);
+        engine(p).begin(); // this one begins and so has the long limit only
+        p.clock.advance(TtsService::kBeginLimitMs);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().index, 1);
+        p.clock.advance(TtsService::kPieceLimitMs);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().index, 2); // the long limit counts no error
+        p.clock.advance(TtsService::kBeginLimitMs);
+        settleEvents();
+        QVERIFY(out->done);
+        QVERIFY(TtsService::instance().status().message->startsWith(u"朗读中断了："_s));
+        QCOMPARE(p.clock.pendingTimers(), 0);
+    }
+
+    void languagesAndForeignPieces() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) {
+            e.langs = {u"cmn-latn-pinyin"_s, u"cmn"_s, u"en"_s, u"he"_s};
+            e.voiceList = {{u"Chinese (Mandarin, latin as Pinyin)"_s, u"cmn-latn-pinyin"_s, {}},
+                           {u"xiaoxiao"_s, u"zh-CN"_s, u"female"_s},
+                           {u"Chinese (Cantonese)"_s, u"yue"_s, {}},
+                           {u"Greek"_s, u"el"_s, {}}};
+        };
+        read(u"s#1"_s, u"爱 אהבה 是 love"_s);
+        TtsService& tts = TtsService::instance();
+        QCOMPARE(tts.voiceTagOf(u"zh"_s), u"cmn-latn-pinyin"_s);
+        QCOMPARE(tts.voiceTagOf(u"el"_s), u"el"_s);
+        QCOMPARE(tts.foreignVoiceStatus(), (QHash<QString, bool>{{u"he"_s, true}, {u"el"_s, true}}));
+        const QList<TtsVoice> voices = tts.chineseVoices();
+        QCOMPARE(voices.size(), 2);
+        QCOMPARE(voices.first().name, u"xiaoxiao"_s); // female first
+        QCOMPARE(voices.last().gender, QString());    // "Mandarin" names no gender
+        QCOMPARE(engine(p).spoken, QStringList{u"爱"_s});
+        finishPiece(p);
+        QCOMPARE(engine(p).spoken.last(), u"אהבה"_s);
+        QCOMPARE(engine(p).languageLog.last(), u"he"_s);
+        finishPiece(p);
+        finishPiece(p);
+        QCOMPARE(engine(p).spoken.last(), u"love。"_s);
+        QCOMPARE(engine(p).languageLog.last(), u"en"_s);
+        finishPiece(p);
+        QCOMPARE(engine(p).languageLog,
+                 (QStringList{u"cmn-latn-pinyin"_s, u"he"_s, u"cmn-latn-pinyin"_s, u"en"_s}));
+    }
+
+    void rateIsClampedAndSaved() {
+        TestPlatform p;
+        p.prefs().setDouble(u"tts_rate"_s, 0.9);
+        read(u"s#1"_s, u"甲。"_s);
+        QCOMPARE(engine(p).rate, 0.72);
+        TtsService::instance().setRate(0.1);
+        QCOMPARE(p.prefs().getDouble(u"tts_rate"_s), 0.28);
+        QCOMPARE(engine(p).rate, 0.28);
+        runTask(TtsService::instance().stop());
+    }
+
+    void voiceChoice() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) {
+            e.voiceList = {{u"婷婷"_s, u"zh-CN"_s, {}}, {u"云飞"_s, u"zh-CN"_s, {}}};
+        };
+        p.prefs().setString(u"tts_voice"_s, u"gone"_s);
+        read(u"s#1"_s, u"甲。"_s);
+        TtsService& tts = TtsService::instance();
+        QCOMPARE(tts.voiceName(), u"gone"_s);
+        QVERIFY(engine(p).voiceLog.isEmpty());
+        QCOMPARE(tts.chineseVoices().first().label(), u"女声 · 婷婷"_s);
+        tts.setVoice(tts.chineseVoices().last());
+        QCOMPARE(p.prefs().getString(u"tts_voice"_s), u"云飞"_s);
+        finishPiece(p);
+        // The language is applied again with the voice on the next reading.
+        read(u"s#1"_s, u"乙。"_s);
+        QCOMPARE(engine(p).languageLog.last(), u"zh-CN"_s);
+        QCOMPARE(engine(p).voiceLog.last(), u"云飞"_s);
+        tts.setVoice(std::nullopt);
+        QCOMPARE(engine(p).voiceLog.last(), QString());
+        QCOMPARE(p.prefs().getString(u"tts_voice"_s), QString());
+        runTask(tts.stop());
+    }
+
+    void rebindStopsTheReadingAndPreparesANewEngine() {
+        TestPlatform p;
+        read(u"s#1"_s, u"甲。"_s);
+        FakeSpeechEngine* old = &engine(p);
+        runTask(TtsService::instance().rebindEngine());
+        QCOMPARE(p.speech.created, 2);
+        QVERIFY(&engine(p) != old);
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+        QVERIFY(TtsService::instance().prepared());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTtsService)
+#include "tst_tts_service.moc"
