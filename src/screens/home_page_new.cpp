@@ -9,6 +9,7 @@
 #include "core/stage_sections.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "screens/live_class_screen.h"
 #include "screens/page_parts.h"
 #include "screens/stage_detail_screen.h"
 #include "services/access_service.h"
@@ -366,8 +367,7 @@ QWidget* HomePageNew::_buildLiveClassCard() {
     layout->addLayout(titleColumn(QStringLiteral("直播课堂"), QStringLiteral("实时学习 · 课程回放"), 16), 1);
     layout->addWidget(Icons::label(u"arrow_forward_ios", 18, color::withAlpha(Qt::white, 0.9)), 0,
                       Qt::AlignVCenter);
-    connect(card, &GradientCard::clicked, this,
-            [this] { _open(new PlaceholderPage(QStringLiteral("直播课堂"))); });
+    connect(card, &GradientCard::clicked, this, [this] { _open(new LiveClassScreen); });
     return card;
 }
 
