@@ -92,6 +92,9 @@ UrlOpener& Platform::urlOpener() {
 ProcessLauncher& Platform::launcher() {
     return need(parts().launcher, "launcher");
 }
+LiveRooms* Platform::liveRooms() {
+    return parts().liveRooms;
+}
 const AppConfig& Platform::config() {
     return parts().config;
 }

@@ -16,6 +16,7 @@ class Assets;
 class Clipboard;
 class UrlOpener;
 class ProcessLauncher;
+class LiveRooms;
 
 // Build settings the services read.
 struct AppConfig {
@@ -34,6 +35,7 @@ struct PlatformParts {
     Clipboard* clipboard = nullptr;
     UrlOpener* urlOpener = nullptr;
     ProcessLauncher* launcher = nullptr;
+    LiveRooms* liveRooms = nullptr; // none where no room backend is built
     AppConfig config;
 };
 
@@ -56,6 +58,8 @@ public:
     static Clipboard& clipboard();
     static UrlOpener& urlOpener();
     static ProcessLauncher& launcher();
+    // Null when this build has no room backend.
+    static LiveRooms* liveRooms();
     static const AppConfig& config();
 
     // The one T of this context, made on first use, on the UI thread only. States go in reverse order of

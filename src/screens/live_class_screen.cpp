@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "screens/live_room_screen.h"
 #include "screens/page_parts.h"
 #include "services/live_class_service.h"
 #include "ui/app_bar.h"
@@ -11,7 +12,6 @@
 #include "ui/color_math.h"
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
-#include "ui/placeholder_page.h"
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,6 +114,8 @@ void LiveClassScreen::_restyle() {
 }
 
 void LiveClassScreen::_render() {
+    ++m_renders;
+    m_cardsPending = false;
     const Theme& theme = ThemeController::current();
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -152,11 +155,28 @@ QWidget* LiveClassScreen::_buildList(const QDateTime& now) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
-    for (int i = 0; i < m_classes.size(); ++i)
-        column->addWidget(_buildCard(m_classes[i], now, i));
     column->addStretch(1);
     scroll->setWidget(content);
+    _addCards(column, now, 0, m_generation, m_renders);
     return scroll;
+}
+
+void LiveClassScreen::_addCards(QVBoxLayout* column, const QDateTime& now, int from, int generation,
+                                int render) {
+    // The cards a window shows come at once; the rest follow once the first frame is out, as a list that
+    // builds its rows lazily would.
+    const int to = int(std::min<qsizetype>(m_classes.size(), from + (from == 0 ? kFirstCards : kMoreCards)));
+    for (int i = from; i < to; ++i)
+        column->insertWidget(column->count() - 1, _buildCard(m_classes[i], now, i));
+    if (to >= m_classes.size()) {
+        m_cardsPending = false;
+        return;
+    }
+    m_cardsPending = true;
+    QTimer::singleShot(0, column, [this, column, now, to, generation, render] {
+        if (generation == m_generation && render == m_renders)
+            _addCards(column, now, to, generation, render);
+    });
 }
 
 QWidget* LiveClassScreen::_buildCard(const LiveClassInfo& info, const QDateTime& now, int index) {
@@ -232,7 +252,7 @@ void LiveClassScreen::_openRoom(const LiveClassInfo& info) {
     NavigationStack* stack = NavigationStack::of(this);
     if (!stack)
         return;
-    detach(stack->push(new PlaceholderPage(info.title)), "open live room");
+    detach(stack->push(new LiveRoomScreen(info.classId, info.title, info.isHost)), "open live room");
 }
 
 } // namespace lumavo

@@ -5,6 +5,8 @@
 #include "ui/page.h"
 
 #include <QList>
+
+class QVBoxLayout;
 #include <qcoro/qcorotask.h>
 
 namespace lumavo {
@@ -23,6 +25,8 @@ public:
     const QList<LiveClassInfo>& classes() const { return m_classes; }
     bool isLoading() const { return m_loading; }
     bool hasFailed() const { return m_failed; }
+    // Cards of the shown list still to be added (they come a few at a time after the first frame).
+    bool cardsPending() const { return m_cardsPending; }
 
 signals:
     // Each time a load has ended and its result is shown.
@@ -32,6 +36,7 @@ private:
     QCoro::Task<void> _loadClasses();
     void _render();
     QWidget* _buildList(const QDateTime& now);
+    void _addCards(QVBoxLayout* column, const QDateTime& now, int from, int generation, int render);
     QWidget* _buildCard(const LiveClassInfo& info, const QDateTime& now, int index);
     QWidget* _buildAction(const LiveClassInfo& info, const QDateTime& now);
     void _openRoom(const LiveClassInfo& info);
@@ -40,8 +45,12 @@ private:
     QList<LiveClassInfo> m_classes;
     bool m_loading = true;
     bool m_failed = false;
+    static constexpr int kFirstCards = 6;
+    static constexpr int kMoreCards = 10;
     int m_generation = 0; // of the latest load; an earlier one's result is ignored
-    LifeToken m_life;     // reset first thing in the destructor
+    int m_renders = 0;    // cards still to come belong to the body of this render only
+    bool m_cardsPending = false;
+    LifeToken m_life; // reset first thing in the destructor
 };
 
 } // namespace lumavo

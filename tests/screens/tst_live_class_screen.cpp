@@ -2,6 +2,7 @@
 #include "platform/preferences_store.h"
 #include "screens/home_page_new.h"
 #include "screens/live_class_screen.h"
+#include "screens/live_room_screen.h"
 #include "services/live_class_service.h"
 #include "support/flush_posted_events.h"
 #include "support/prepare_widget_tests.h"
@@ -114,6 +115,26 @@ private slots:
         QCOMPARE(cachedText(p), before);
         Shown again;
         QCOMPARE(again.cards().size(), 2);
+    }
+
+    void longListsComeInFull() {
+        TestPlatform p; // offline: the cached list stays
+        QList<LiveClassInfo> many;
+        for (int i = 0; i < 23; ++i) {
+            LiveClassInfo c;
+            c.title = QString::number(i);
+            many << c;
+        }
+        LiveClassService::cacheClasses(many);
+        Shown s;
+        QVERIFY(!s.cards().isEmpty());
+        QVERIFY(TestPlatform::spinUntil([&] { return !s.page->cardsPending(); }));
+        QCOMPARE(s.cards().size(), 23);
+        QCOMPARE(s.cardText(22, "classTitle"), QStringLiteral("22"));
+        // In list order, each card in its place.
+        auto* column = s.cards()[0]->parentWidget()->layout();
+        for (int i = 0; i < 23; ++i)
+            QCOMPARE(column->itemAt(i)->widget(), s.cards()[i]);
     }
 
     void failuresKeepTheCache_data() {
@@ -265,6 +286,23 @@ private slots:
         QCOMPARE(s.cardText(0, "classTime"), time);
         if (action == u"endedNote")
             QCOMPARE(s.cardText(0, "endedNote"), QStringLiteral("课堂已结束，回放待上传"));
+    }
+
+    void joinOpensTheLiveRoom() {
+        TestPlatform p;
+        p.startService().on(
+            "GET", kRooms,
+            FakeReply::json(200, "{\"rooms\":[{\"class_id\":\"c7\",\"title\":\"晨读\",\"status\":\"live\","
+                                 "\"is_host\":true}]}"));
+        Shown s;
+        QSignalSpy done(s.page, &LiveClassScreen::loadFinished);
+        QVERIFY(done.wait(5000));
+        QTest::mouseClick(s.cards()[0]->findChild<QPushButton*>("joinButton"), Qt::LeftButton);
+        auto* room = qobject_cast<LiveRoomScreen*>(s.stack.top());
+        QVERIFY(room);
+        QCOMPARE(room->classId(), QStringLiteral("c7"));
+        QVERIFY(room->isHost());
+        QCOMPARE(room->appBar()->title(), QStringLiteral("晨读"));
     }
 
     void reminderSaysWhen() {

@@ -58,6 +58,7 @@ void TestPlatform::install() {
     parts.clipboard = &clipboard;
     parts.urlOpener = &urlOpener;
     parts.launcher = &launcher;
+    parts.liveRooms = &liveRooms;
     parts.config.defaultOrigin = m_options.defaultOrigin;
     Platform::install(parts);
 }

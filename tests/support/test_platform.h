@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/qt_http_client.h"
 #include "support/fake_clock.h"
+#include "support/fake_live_room.h"
 #include "support/fake_service.h"
 #include "support/memory_stores.h"
 #include "support/run_task.h" // runTask: prefer it over QCoro::waitFor, which hangs when a task throws
@@ -15,7 +16,7 @@
 namespace lumavo::test {
 
 // Installs a fresh platform for one test: memory preferences (or a temp SQLite file), memory secure store,
-// real HTTP (no proxy) on a fake clock, the packaged assets (or the test's own), fake clipboard, browser and
+// real HTTP (no proxy) on a fake clock, the packaged assets (or the test's own), fake clipboard, browser, live rooms and
 // launcher.
 // The service origin is empty (offline) unless the test starts the fake service with `startService()`.
 // Uninstalls on destruction, so every service starts clean in the next test. Before that it answers the
@@ -49,6 +50,7 @@ public:
     FakeClipboard clipboard;
     FakeUrlOpener urlOpener;
     FakeProcessLauncher launcher;
+    FakeLiveRooms liveRooms;
     QTemporaryDir dir;
 
     // Runs the event loop until `done` holds or the loop ran dry for a bounded number of passes
