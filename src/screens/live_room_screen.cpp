@@ -320,7 +320,9 @@ QWidget* LiveRoomScreen::_buildConnected() {
     m_videoOff->setObjectName(QStringLiteral("videoOff"));
     auto* offLayout = new QVBoxLayout(m_videoOff);
     offLayout->addStretch(1);
-    offLayout->addWidget(Icons::label(u"videocam_off", 44, QColor()), 0, Qt::AlignHCenter);
+    m_videoOffIcon = Icons::label(u"videocam_off", 44, QColor());
+    m_videoOffIcon->setObjectName(QStringLiteral("videoOffIcon"));
+    offLayout->addWidget(m_videoOffIcon, 0, Qt::AlignHCenter);
     QLabel* offText = PageParts::label(QStringLiteral("老师视频未开启（当前为音频课堂）"), 14, false,
                                        kAppFont, {}, "videoOffText");
     offText->setAlignment(Qt::AlignCenter);
@@ -342,12 +344,11 @@ QWidget* LiveRoomScreen::_buildConnected() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(true);
-    QPalette stripPalette = scroll->palette();
-    stripPalette.setColor(QPalette::Window, kStripColor);
-    scroll->setPalette(stripPalette);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#participantStrip{background:%1;}").arg(color::css(kStripColor)));
     m_strip = new QWidget;
-    m_strip->setAutoFillBackground(false);
+    m_strip->setObjectName(QStringLiteral("participantRow"));
+    m_strip->setStyleSheet(QStringLiteral("QWidget#participantRow{background:transparent;}"));
     auto* stripLayout = new QHBoxLayout(m_strip);
     stripLayout->setContentsMargins(12, 8, 12, 8);
     stripLayout->setSpacing(8);
@@ -458,10 +459,8 @@ void LiveRoomScreen::_restyle() {
     const Theme& theme = ThemeController::current();
     appBar()->setBackground(theme.primaryColor);
     appBar()->setForeground(Qt::white);
-    TextLook::setColor(m_waitIcon, theme.colorScheme.outline);
-    for (QLabel* icon : m_videoOff->findChildren<QLabel*>())
-        if (icon->objectName().isEmpty())
-            TextLook::setColor(icon, theme.colorScheme.outline);
+    Icons::setColor(m_waitIcon, theme.colorScheme.outline);
+    Icons::setColor(m_videoOffIcon, theme.colorScheme.outline);
     m_errorLabel->setTextColor(theme.colorScheme.error);
     TextLook::setColor(m_roomError, theme.colorScheme.error);
     m_leaveButton->setIcon(Icons::icon(u"call_end", theme.colorScheme.error));

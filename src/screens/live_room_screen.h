@@ -78,6 +78,7 @@ private:
     QStackedWidget* m_faces = nullptr;
     QWidget* m_videoBox = nullptr;
     QWidget* m_videoOff = nullptr;
+    QLabel* m_videoOffIcon = nullptr;
     LiveVideoView* m_video = nullptr;
     QWidget* m_strip = nullptr;
     QLabel* m_roomError = nullptr;
