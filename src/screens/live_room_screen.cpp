@@ -107,7 +107,7 @@ LiveRoomScreen::~LiveRoomScreen() {
 }
 
 QString LiveRoomScreen::_redacted(QString text, const QString& token, const QString& url) {
-    // The query first: it may hold the token's name, which the token itself could be part of.
+    // The query goes first: the token may be part of it, and taking the token out first would leave the rest.
     const QUrl parsed(url);
     for (const QString& query : {parsed.query(QUrl::FullyEncoded), parsed.query(QUrl::PrettyDecoded)})
         if (!query.isEmpty())
