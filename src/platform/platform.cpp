@@ -92,9 +92,11 @@ UrlOpener& Platform::urlOpener() {
 ProcessLauncher& Platform::launcher() {
     return need(parts().launcher, "launcher");
 }
-
 SpeechEngineFactory& Platform::speech() {
     return need(parts().speech, "speech");
+}
+LiveRooms* Platform::liveRooms() {
+    return parts().liveRooms;
 }
 const AppConfig& Platform::config() {
     return parts().config;

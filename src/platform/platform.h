@@ -17,6 +17,7 @@ class Clipboard;
 class UrlOpener;
 class ProcessLauncher;
 class SpeechEngineFactory;
+class LiveRooms;
 
 // Build settings the services read.
 struct AppConfig {
@@ -39,6 +40,7 @@ struct PlatformParts {
     UrlOpener* urlOpener = nullptr;
     ProcessLauncher* launcher = nullptr;
     SpeechEngineFactory* speech = nullptr;
+    LiveRooms* liveRooms = nullptr; // none where no room backend is built
     AppConfig config;
 };
 
@@ -62,6 +64,8 @@ public:
     static UrlOpener& urlOpener();
     static ProcessLauncher& launcher();
     static SpeechEngineFactory& speech();
+    // Null when this build has no room backend.
+    static LiveRooms* liveRooms();
     static const AppConfig& config();
 
     // The one T of this context, made on first use, on the UI thread only. States go in reverse order of

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "screens/conclusion_screen.h"
+#include "screens/live_class_screen.h"
 #include "screens/page_parts.h"
 #include "screens/perspective_screen.h"
 #include "screens/preface_screen.h"
@@ -372,8 +373,7 @@ QWidget* HomePageNew::_buildLiveClassCard() {
     layout->addLayout(titleColumn(QStringLiteral("直播课堂"), QStringLiteral("实时学习 · 课程回放"), 16), 1);
     layout->addWidget(Icons::label(u"arrow_forward_ios", 18, color::withAlpha(Qt::white, 0.9)), 0,
                       Qt::AlignVCenter);
-    connect(card, &GradientCard::clicked, this,
-            [this] { _open(new PlaceholderPage(QStringLiteral("直播课堂"))); });
+    connect(card, &GradientCard::clicked, this, [this] { _open(new LiveClassScreen); });
     return card;
 }
 

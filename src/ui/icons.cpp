@@ -268,11 +268,16 @@ QLabel* Icons::label(QStringView name, int size, const QColor& color, QWidget* p
     l->setFont(font(size));
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(size, size);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    setColor(l, color);
     return l;
+}
+
+void Icons::setColor(QLabel* label, const QColor& color) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
 }
 
 QStringList Icons::names() {

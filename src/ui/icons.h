@@ -30,6 +30,8 @@ public:
     static QPixmap pixmap(QStringView name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
     // A label showing the glyph in the icon font, `size` pixels square.
     static QLabel* label(QStringView name, int size, const QColor& color, QWidget* parent = nullptr);
+    // Recolours a label made by label().
+    static void setColor(QLabel* label, const QColor& color);
     // Every name of the table, in order.
     static QStringList names();
 };

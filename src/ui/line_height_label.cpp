@@ -12,9 +12,11 @@ namespace lumavo {
 namespace {
 
 // Lays `text` out at `width` and calls `line` with each line and its top.
-template <typename F> qreal layOut(QTextLayout& layout, qreal width, qreal lineHeight, F&& line) {
+template <typename F>
+qreal layOut(QTextLayout& layout, qreal width, qreal lineHeight, Qt::Alignment alignment, F&& line) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(alignment);
     layout.setTextOption(option);
     layout.beginLayout();
     qreal y = 0;
@@ -65,6 +67,11 @@ void LineHeightLabel::invalidate() {
     update();
 }
 
+void LineHeightLabel::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
 void LineHeightLabel::setTextColor(const QColor& color) {
     m_color = color;
     update();
@@ -79,7 +86,8 @@ int LineHeightLabel::heightForWidth(int width) const {
         return 0;
     if (width != m_cachedWidth) {
         QTextLayout layout(prepared(m_text), font());
-        m_cachedHeight = int(std::ceil(layOut(layout, width, lineHeightPx(), [](QTextLine&) {})));
+        m_cachedHeight =
+            int(std::ceil(layOut(layout, width, lineHeightPx(), m_alignment, [](QTextLine&) {})));
         m_cachedWidth = width;
     }
     return m_cachedHeight;
@@ -101,7 +109,7 @@ void LineHeightLabel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(m_color);
     QTextLayout layout(prepared(m_text), font());
-    layOut(layout, width(), lineHeightPx(), [](QTextLine&) {});
+    layOut(layout, width(), lineHeightPx(), m_alignment, [](QTextLine&) {});
     layout.draw(&p, QPointF(0, 0));
 }
 

@@ -20,6 +20,8 @@ public:
     QString text() const { return m_text; }
     // 0: the font's own line spacing.
     void setLineHeight(qreal multiple);
+    // Of each line within the width (left by default).
+    void setAlignment(Qt::Alignment alignment);
     void setTextColor(const QColor& color);
     QColor textColor() const { return m_color; }
 
@@ -37,6 +39,7 @@ private:
     void invalidate();
 
     QString m_text;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
     // Layouts ask for the height at the same width many times; laying the text out is the costly part.
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;

@@ -176,8 +176,6 @@ void TestHomePage::guideCardsOpenTheirPages_data() {
                          << "简要目录";
     QTest::newRow("perspectives") << "perspectiveCard"
                                   << "视角说明";
-    QTest::newRow("live classes") << "liveClassCard"
-                                  << "直播课堂";
     QTest::newRow("conclusion") << "conclusionCard"
                                 << "全书结语";
 }

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/qt_http_client.h"
 #include "support/fake_clock.h"
+#include "support/fake_live_room.h"
 #include "support/fake_service.h"
 #include "support/fake_speech_engine.h"
 #include "support/memory_stores.h"
@@ -17,7 +18,7 @@ namespace lumavo::test {
 
 // Installs a fresh platform for one test: memory preferences (or a temp SQLite file), memory secure store,
 // real HTTP (no proxy) on a fake clock, the packaged assets (or the test's own), fake clipboard, browser and
-// launcher, fake speech engines.
+// launcher, fake speech engines and live rooms.
 // The service origin is empty (offline) unless the test starts the fake service with `startService()`.
 // Uninstalls on destruction, so every service starts clean in the next test. Before that it answers the
 // fake service's stalled requests by closing them and runs the event loop until no call is in flight, so
@@ -51,6 +52,7 @@ public:
     FakeUrlOpener urlOpener;
     FakeProcessLauncher launcher;
     FakeSpeechEngineFactory speech;
+    FakeLiveRooms liveRooms;
     QTemporaryDir dir;
 
     // Runs the event loop until `done` holds or the loop ran dry for a bounded number of passes
