@@ -33,7 +33,9 @@ MainScreen::MainScreen(QWidget* parent)
     detach(_syncIdentity(), "device login");
 }
 
-MainScreen::~MainScreen() = default;
+MainScreen::~MainScreen() {
+    m_life.reset();
+}
 
 QWidget* MainScreen::buildTabPage(int index) {
     if (index == 0)
@@ -55,11 +57,6 @@ void MainScreen::selectTab(int index) {
         profileRefresh().bump();
     else if (index == 0)
         homeRefresh().bump();
-}
-
-QCoro::Task<void> MainScreen::_checkForUpdate() {
-    // The self-update's check and prompts join here; until then there is nothing to check.
-    co_return;
 }
 
 QCoro::Task<void> MainScreen::_syncIdentity() {

@@ -22,6 +22,9 @@ struct AppConfig {
     QString defaultOrigin = QString::fromUtf8(app_config::kApiOrigin);
     int versionCode = app_config::kVersionCode;
     QString versionName = QString::fromUtf8(app_config::kVersionName);
+    // Plain http to this computer passes where only https is allowed (service origins from a reply, the
+    // update package): for tests against the local fake service, never set by the app.
+    bool loopbackHttpAllowed = false;
 };
 
 // The platform objects the services reach, not owned here.
