@@ -155,10 +155,17 @@ QCoro::Task<bool> UpdateService::shouldCheck(bool force) {
 }
 
 QCoro::Task<UpdateInfo> UpdateService::checkForUpdate(bool force) {
+    co_return (co_await check(force)).info;
+}
+
+QCoro::Task<UpdateService::CheckOutcome> UpdateService::check(bool force) {
+    const CheckOutcome failed{UpdateInfo{}, true};
     try {
         const QString origin = co_await AccessService::getApiBase();
-        if (origin.isEmpty() || !co_await shouldCheck(force))
-            co_return UpdateInfo{};
+        if (origin.isEmpty())
+            co_return failed;
+        if (!co_await shouldCheck(force))
+            co_return CheckOutcome{};
         const QString deviceId = co_await AccessService::getDeviceId();
         const QString url = origin + QStringLiteral("/api/v1/update/check?platform=windows&version_code=") +
                             QString::number(Platform::config().versionCode) + QStringLiteral("&device_id=") +
@@ -167,15 +174,15 @@ QCoro::Task<UpdateInfo> UpdateService::checkForUpdate(bool force) {
         const HttpResponse r = co_await Platform::http().send(
             ApiRequest::sameOriginOnly(ApiRequest::get(url, QString(), kCheckLimit)));
         if (!r.isOk())
-            co_return UpdateInfo{};
+            co_return failed;
         Platform::prefs().setInt(kLastCheckKey, Platform::clock().epochMs());
 
         const auto obj = parseJsonObject(r.body);
         if (!obj)
-            co_return UpdateInfo{};
+            co_return failed;
         const auto reply = readReply(*obj);
         if (!reply)
-            co_return UpdateInfo{};
+            co_return failed;
         // Taken only from a reply that is whole, and only as an origin we would call.
         const auto newOrigin = reply->serverApiBase ? acceptedOrigin(*reply->serverApiBase) : std::nullopt;
         if (newOrigin && *newOrigin != origin)
@@ -183,7 +190,7 @@ QCoro::Task<UpdateInfo> UpdateService::checkForUpdate(bool force) {
 
         if (!reply->available) {
             co_await _applyGate(false, 0, std::nullopt, std::nullopt, std::nullopt);
-            co_return UpdateInfo{};
+            co_return CheckOutcome{};
         }
         const qint64 required = reply->minVersionCode ? *reply->minVersionCode
                                                       : (reply->forced ? reply->versionCode.value_or(0) : 0);
@@ -200,9 +207,9 @@ QCoro::Task<UpdateInfo> UpdateService::checkForUpdate(bool force) {
         info.sizeBytes = reply->sizeBytes;
         info.serverApiBase = reply->serverApiBase;
         info.sha256 = reply->sha256;
-        co_return info;
+        co_return CheckOutcome{info, false};
     } catch (const std::exception&) {
-        co_return UpdateInfo{};
+        co_return failed;
     }
 }
 

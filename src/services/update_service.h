@@ -54,6 +54,13 @@ public:
 
     // Never fails: every failure is the empty UpdateInfo.
     static QCoro::Task<UpdateInfo> checkForUpdate(bool force = false);
+    // The same check, telling a failure (no origin, no answer, a status other than 200, a malformed reply)
+    // from an answer without an update.
+    struct CheckOutcome {
+        UpdateInfo info;
+        bool failed = false;
+    };
+    static QCoro::Task<CheckOutcome> check(bool force);
     static QCoro::Task<bool> shouldCheck(bool force);
     // Loads the gate once at start-up; a failure leaves it unknown, which counts as no gate.
     static QCoro::Task<void> loadGate();
