@@ -3,6 +3,7 @@
 #include "app/bottom_nav_bar.h"
 #include "core/async.h"
 #include "screens/home_page_new.h"
+#include "screens/profile_page.h"
 #include "services/access_service.h"
 #include "services/usage_tracker.h"
 #include "ui/app_bar.h"
@@ -40,6 +41,8 @@ MainScreen::~MainScreen() {
 QWidget* MainScreen::buildTabPage(int index) {
     if (index == 0)
         return new HomePageNew;
+    if (index == 2)
+        return new ProfilePage;
     static const char16_t* const names[] = {u"首页", u"路灯", u"我的"};
     auto* page = new PlaceholderPage(QString::fromUtf16(names[qBound(0, index, 2)]));
     page->appBar()->setBackVisible(false); // a tab page is never popped

@@ -45,14 +45,14 @@ UpdateProgressDialog::UpdateProgressDialog(UpdateInfo info, QWidget* parent)
     m_statusLabel->setAlignment(Qt::AlignCenter);
     m_statusLabel->setWordWrap(true);
     layout->addWidget(m_statusLabel);
-    show(0, m_status);
+    display(0, m_status);
 }
 
 UpdateProgressDialog::~UpdateProgressDialog() {
     m_life.reset();
 }
 
-void UpdateProgressDialog::show(double progress, const QString& status) {
+void UpdateProgressDialog::display(double progress, const QString& status) {
     m_progress = progress;
     m_status = status;
     m_bar->setValue(int(std::lround(std::clamp(progress, 0.0, 1.0) * kBarSteps)));
@@ -61,7 +61,7 @@ void UpdateProgressDialog::show(double progress, const QString& status) {
 }
 
 void UpdateProgressDialog::onProgress(double p) {
-    show(p, QStringLiteral("下载中 ") + QString::number(std::lround(p * 100)) + u'%');
+    display(p, QStringLiteral("下载中 ") + QString::number(std::lround(p * 100)) + u'%');
 }
 
 QCoro::Task<void> UpdateProgressDialog::_run() {
@@ -70,7 +70,7 @@ QCoro::Task<void> UpdateProgressDialog::_run() {
     m_ok = false;
     if (AlertDialog* dialog = AlertDialog::of(this))
         dialog->setActions({});
-    show(0, QStringLiteral("正在下载..."));
+    display(0, QStringLiteral("正在下载..."));
     // Named first: g++ 12 destroys a closure temporary of an awaited call twice.
     UpdateService::Progress progress = [this, life](double p) {
         if (life.alive())
@@ -83,7 +83,7 @@ QCoro::Task<void> UpdateProgressDialog::_run() {
     m_ok = result.first;
     m_doneIcon->setPixmap(Icons::pixmap(m_ok ? u"check_circle" : u"error", 48, m_ok ? kOkColor : kErrorColor,
                                         devicePixelRatioF()));
-    show(m_ok ? 1.0 : m_progress, result.second);
+    display(m_ok ? 1.0 : m_progress, result.second);
     if (AlertDialog* dialog = AlertDialog::of(this)) {
         QList<AlertAction> actions;
         if (m_ok)

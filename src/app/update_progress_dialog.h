@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show(double progress, const QString& status);
+    void display(double progress, const QString& status);
     void onProgress(double p);
 
     UpdateInfo m_info;
