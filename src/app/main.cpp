@@ -2,6 +2,8 @@
 #include "app/data_file_dialog.h"
 #include "app/lumavo_app.h"
 #include "app/real_platform.h"
+#include "app/window_placement.h"
+#include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "platform/sqlite_preferences_store.h"
 #include "ui/fonts.h"
@@ -33,9 +35,8 @@ QCoro::Task<void> start(Session& session) {
         std::make_unique<RealPlatform>(session.dataDir, std::move(prefs), std::move(session.secure));
     const bool isDark = co_await AppStartup::run();
     session.root = std::make_unique<LumavoApp>(isDark);
-    // Below this the stage cards and the reader's tables no longer hold their lines.
-    session.root->setMinimumSize(360, 560);
-    session.root->resize(480, 860);
+    // Below the minimum size the stage cards and the reader's tables no longer hold their lines.
+    WindowPlacement::restore(session.root.get(), Platform::prefs());
     session.root->show();
 }
 
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
     session.secure = RealPlatform::openSecureStore(session.dataDir);
     Fonts::install();
     auto startup = start(session);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&session] {
+        if (session.root && session.platform)
+            WindowPlacement::remember(session.root.get(), Platform::prefs());
+    });
     const int rc = app.exec();
     session.root.reset();
     session.platform.reset();

@@ -1,13 +1,12 @@
 #include "app/main_screen.h"
 
 #include "app/bottom_nav_bar.h"
+#include "app/devotional_page.h"
 #include "core/async.h"
 #include "screens/home_page_new.h"
 #include "screens/profile_page.h"
 #include "services/access_service.h"
 #include "services/usage_tracker.h"
-#include "ui/app_bar.h"
-#include "ui/placeholder_page.h"
 #include "ui/refresh_notifier.h"
 
 #include <QGuiApplication>
@@ -41,12 +40,9 @@ MainScreen::~MainScreen() {
 QWidget* MainScreen::buildTabPage(int index) {
     if (index == 0)
         return new HomePageNew;
-    if (index == 2)
-        return new ProfilePage;
-    static const char16_t* const names[] = {u"首页", u"路灯", u"我的"};
-    auto* page = new PlaceholderPage(QString::fromUtf16(names[qBound(0, index, 2)]));
-    page->appBar()->setBackVisible(false); // a tab page is never popped
-    return page;
+    if (index == 1)
+        return new DevotionalPage;
+    return new ProfilePage;
 }
 
 void MainScreen::selectTab(int index) {

@@ -25,7 +25,7 @@ public:
     BottomNavBar* navBar() const { return m_nav; }
     // What a tap on tab i does.
     void selectTab(int index);
-    // Makes the page of tab i; later builds replace the placeholders here.
+    // Makes the page of tab i.
     static QWidget* buildTabPage(int index);
 
     QCoro::Task<void> _checkForUpdate();

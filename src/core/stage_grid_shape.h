@@ -13,6 +13,9 @@ public:
     // at these widths.
     static int gridColumns(int width);
 
+    // The column the home page centres on a wide body; the stage page and the reader keep it too.
+    static constexpr int kColumnWidth = 760;
+
     // --- Home page: a 760 px column centred in the body, the cards' ratio from the body's height.
 
     // Side margin of the body's column: 12, or what centres a 760 px column, never below 12.

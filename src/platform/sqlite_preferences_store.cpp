@@ -371,7 +371,13 @@ void SqlitePreferencesStore::exec(const QString& sql, const QVariantList& args) 
         throw StoreError(q.lastError().text());
 }
 
-void SqlitePreferencesStore::persist(const QString& key, const PrefValue& value) {
+namespace {
+const QString kUpsert =
+    QStringLiteral("INSERT INTO prefs (key, type, value) VALUES (?, ?, ?) "
+                   "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value");
+} // namespace
+
+void SqlitePreferencesStore::bindRow(QSqlQuery& q, const QString& key, const PrefValue& value) {
     int tag = TagString;
     QString text;
     std::visit(
@@ -395,9 +401,18 @@ void SqlitePreferencesStore::persist(const QString& key, const PrefValue& value)
             }
         },
         value);
-    exec(QStringLiteral("INSERT INTO prefs (key, type, value) VALUES (?, ?, ?) "
-                        "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
-         {key, tag, text.isNull() ? QStringLiteral("") : text}); // a null QString would bind as NULL
+    q.bindValue(0, key);
+    q.bindValue(1, tag);
+    q.bindValue(2, text.isNull() ? QStringLiteral("") : text); // a null QString would bind as NULL
+}
+
+void SqlitePreferencesStore::persist(const QString& key, const PrefValue& value) {
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.prepare(kUpsert))
+        throw StoreError(q.lastError().text());
+    bindRow(q, key, value);
+    if (!q.exec())
+        throw StoreError(q.lastError().text());
 }
 
 void SqlitePreferencesStore::persistMany(const QList<std::pair<QString, PrefValue>>& entries) {
@@ -405,8 +420,15 @@ void SqlitePreferencesStore::persistMany(const QList<std::pair<QString, PrefValu
     if (!db.transaction())
         throw StoreError(db.lastError().text());
     try {
-        for (const auto& [key, value] : entries)
-            persist(key, value);
+        // One statement for the whole batch: preparing it per row costs more than the row's write.
+        QSqlQuery q(db);
+        if (!q.prepare(kUpsert))
+            throw StoreError(q.lastError().text());
+        for (const auto& [key, value] : entries) {
+            bindRow(q, key, value);
+            if (!q.exec())
+                throw StoreError(q.lastError().text());
+        }
     } catch (...) {
         db.rollback();
         throw;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 
+class QSqlQuery;
+
 namespace lumavo {
 
 // Why the preferences file was not taken. The file itself has not been changed.
@@ -60,6 +62,7 @@ protected:
 
 private:
     void exec(const QString& sql, const QVariantList& args = {});
+    static void bindRow(QSqlQuery& q, const QString& key, const PrefValue& value);
     QString m_connection;
 };
 

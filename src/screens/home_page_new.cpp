@@ -9,8 +9,12 @@
 #include "core/stage_sections.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "screens/conclusion_screen.h"
 #include "screens/page_parts.h"
+#include "screens/perspective_screen.h"
+#include "screens/preface_screen.h"
 #include "screens/stage_detail_screen.h"
+#include "screens/toc_screen.h"
 #include "services/access_service.h"
 #include "services/usage_tracker.h"
 #include "ui/app_bar.h"
@@ -192,7 +196,6 @@ void HomePageNew::_buildBody(const Json& index) {
     m_scroll = PageParts::bodyScroll(QStringLiteral("homeScroll"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("homeContent"));
-    content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setSpacing(0);
 
@@ -227,7 +230,10 @@ void HomePageNew::_buildBody(const Json& index) {
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("stageGrid"));
     m_grid = new RatioGridLayout(grid);
+    // 6 px between the cards' edges; the grid's margins hold their shadows.
+    m_grid->setBoxCells(true);
     m_grid->setSpacing(6);
+    m_grid->setContentsMargins(PageParts::shadowRoom());
     for (int k = 0; k < m_stageCount; ++k) {
         GradientCard* card = _buildStageCard(*stages[size_t(k)], k);
         m_grid->addWidget(card);
@@ -239,7 +245,7 @@ void HomePageNew::_buildBody(const Json& index) {
     m_column->addSpacing(20);
     m_column->addStretch(1);
 
-    m_scroll->setWidget(content);
+    PageParts::setScrollContent(m_scroll, content);
     m_scroll->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
     setBody(m_scroll);
@@ -315,13 +321,13 @@ QWidget* HomePageNew::_buildPrefaceCard() {
                                      QStringLiteral("前言"), QStringLiteral("Lumavo，慢慢长成"),
                                      QStringLiteral("一棵树的故事，和一群路人的故事"));
     connect(card, &GradientCard::clicked, this,
-            [this] { _open(new PlaceholderPage(QStringLiteral("前言"))); });
+            [this] { _open(new PrefaceScreen); });
     return card;
 }
 
 GradientCard* HomePageNew::_buildGuideCard(const QColor& from, const QColor& to, const QString& icon,
                                            const QString& title, const QString& subtitle,
-                                           const QString& opens) {
+                                           std::function<QWidget*()> opens) {
     GradientCard* card = PageParts::raised(from.rgba(), to.rgba(), QStringLiteral("guideCard"));
     card->setClickable(true);
     auto* layout = new QHBoxLayout(card);
@@ -329,7 +335,7 @@ GradientCard* HomePageNew::_buildGuideCard(const QColor& from, const QColor& to,
     layout->setSpacing(10);
     layout->addWidget(Icons::label(icon, 26, Qt::white), 0, Qt::AlignVCenter);
     layout->addLayout(titleColumn(title, subtitle, 15), 1);
-    connect(card, &GradientCard::clicked, this, [this, opens] { _open(new PlaceholderPage(opens)); });
+    connect(card, &GradientCard::clicked, this, [this, opens] { _open(opens()); });
     return card;
 }
 
@@ -343,11 +349,11 @@ QWidget* HomePageNew::_buildGuideRow() {
     pair->setSpacing(12);
     GradientCard* toc = _buildGuideCard(QColor::fromRgba(0xFF7A8A6A), QColor::fromRgba(0xFF5E6B50),
                                         QStringLiteral("map"), QStringLiteral("简要目录"),
-                                        QStringLiteral("二十四程一览"), QStringLiteral("简要目录"));
+                                        QStringLiteral("二十四程一览"), [] { return new TocScreen; });
     toc->setObjectName(QStringLiteral("tocCard"));
     GradientCard* persp = _buildGuideCard(QColor::fromRgba(0xFFB8895A), QColor::fromRgba(0xFF8B6B45),
                                           QStringLiteral("lightbulb"), QStringLiteral("视角说明"),
-                                          QStringLiteral("十七个视角"), QStringLiteral("视角说明"));
+                                          QStringLiteral("十七个视角"), [] { return new PerspectiveScreen; });
     persp->setObjectName(QStringLiteral("perspectiveCard"));
     pair->addWidget(toc, 1);
     pair->addWidget(persp, 1);
@@ -428,7 +434,7 @@ QWidget* HomePageNew::_buildConclusionCard() {
                                      QStringLiteral("全书结语"), QStringLiteral("Lumavo，一程一里，慢慢前行"),
                                      QStringLiteral("持续成长的群体——沙龙，是路，不是终点"));
     connect(card, &GradientCard::clicked, this,
-            [this] { _open(new PlaceholderPage(QStringLiteral("全书结语"))); });
+            [this] { _open(new ConclusionScreen); });
     return card;
 }
 

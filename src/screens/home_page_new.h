@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -73,7 +74,8 @@ private:
     QWidget* _buildPrefaceCard();
     QWidget* _buildGuideRow();
     GradientCard* _buildGuideCard(const QColor& from, const QColor& to, const QString& icon,
-                                  const QString& title, const QString& subtitle, const QString& opens);
+                                  const QString& title, const QString& subtitle,
+                                  std::function<QWidget*()> opens);
     QWidget* _buildLiveClassCard();
     GradientCard* _buildStageCard(const Json& entry, int k);
     QWidget* _buildConclusionCard();

@@ -2,6 +2,7 @@
 
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
 #include "widgets/reader_surface.h"
@@ -52,7 +53,18 @@ QScrollArea* PageParts::bodyScroll(const QString& objectName) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    KeyboardNav::installScrollKeys(scroll, scroll);
     return scroll;
+}
+
+QMargins PageParts::shadowRoom() {
+    return CardPainter::shadowMargins({QColor(Qt::black), QPointF(0, 2), kShadowBlur});
+}
+
+void PageParts::setScrollContent(QScrollArea* scroll, QWidget* content) {
+    scroll->setWidget(content);
+    // setWidget() turned the fill on; a filled content keeps the palette it was first polished with.
+    content->setAutoFillBackground(false);
 }
 
 GradientCard* PageParts::raised(QRgb from, QRgb to, const QString& objectName) {

@@ -2,12 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QStringView>
 
 class QLabel;
 class QProgressBar;
 class QScrollArea;
 class QString;
+class QWidget;
 
 namespace lumavo {
 
@@ -31,11 +33,18 @@ public:
 
     // A 160 x 4 bar that runs while nothing is known of the length.
     static QProgressBar* busyBar(const QString& objectName);
-    // Frameless, as wide as the page (no horizontal bar), the page's background showing through.
+    // Frameless, as wide as the page (no horizontal bar), the page's background showing through; Home,
+    // End, Page Up and Page Down scroll it while it is shown.
     static QScrollArea* bodyScroll(const QString& objectName);
 
     // How far a raised card's shadow reaches.
     static constexpr int kShadowBlur = 6;
+    // The room a card with such a shadow (offset 2 down) keeps around its box: gaps between cards are
+    // measured between boxes, so a layout gives this room back.
+    static QMargins shadowRoom();
+    // Puts `content` in the scroll area, transparent: the page's own background (the skin's, the
+    // theme's) shows through and follows every change of it.
+    static void setScrollContent(QScrollArea* scroll, QWidget* content);
 
     // A card in a gradient from `from` to `to`, corners of 16, its shadow in `to` at 30 %.
     static GradientCard* raised(QRgb from, QRgb to, const QString& objectName);

@@ -1,5 +1,6 @@
 #include "screens/profile_page.h"
 
+#include "app/record_page_builders.h"
 #include "screens/page_parts.h"
 #include "screens/settings_screen.h"
 #include "services/profile_store.h"
@@ -7,7 +8,6 @@
 #include "ui/card.h"
 #include "ui/list_tile.h"
 #include "ui/navigation_stack.h"
-#include "ui/placeholder_page.h"
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
@@ -97,8 +97,7 @@ ProfilePage::ProfilePage(QWidget* parent)
     records->setObjectName(QStringLiteral("myRecordsTile"));
     records->setIconColor(kAccent);
     records->setArrow();
-    connect(records, &ListTile::clicked, this,
-            [this] { open(new PlaceholderPage(QStringLiteral("我的记录"))); });
+    connect(records, &ListTile::clicked, this, [this] { open(makeRecordHub()); });
     el->addWidget(records);
     column->addWidget(entry);
     column->addStretch(1);

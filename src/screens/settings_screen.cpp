@@ -1,8 +1,13 @@
 #include "screens/settings_screen.h"
 
+#include "app/record_page_builders.h"
 #include "platform/platform.h"
 #include "platform/url_opener.h"
+#include "screens/account_delete_screen.h"
+#include "screens/contact_screen.h"
 #include "screens/page_parts.h"
+#include "screens/privacy_note_screen.h"
+#include "screens/privacy_policy_screen.h"
 #include "services/dark_mode_flag.h"
 #include "services/reader_settings.h"
 #include "services/update_service.h"
@@ -14,7 +19,6 @@
 #include "ui/icons.h"
 #include "ui/list_tile.h"
 #include "ui/navigation_stack.h"
-#include "ui/placeholder_page.h"
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
@@ -181,32 +185,28 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     ListTile* privacy =
         tileIn(c3, "privacyPolicyTile", QStringLiteral("privacy_tip"), QStringLiteral("隐私政策"));
     privacy->setArrow();
-    connect(privacy, &ListTile::clicked, this,
-            [this] { open(new PlaceholderPage(QStringLiteral("隐私政策"))); });
+    connect(privacy, &ListTile::clicked, this, [this] { open(new PrivacyPolicyScreen); });
     ListTile* contact = tileIn(c3, "contactTile", QStringLiteral("mail_outline"), QStringLiteral("联系我们"));
     contact->setArrow();
-    connect(contact, &ListTile::clicked, this,
-            [this] { open(new PlaceholderPage(QStringLiteral("联系我们"))); });
+    connect(contact, &ListTile::clicked, this, [this] { open(new ContactScreen); });
     ListTile* del =
         tileIn(c3, "deleteAccountTile", QStringLiteral("delete_forever"), QStringLiteral("注销账号"));
     del->setIconColor(kDanger);
     del->setTitleColor(kDanger);
     del->setArrow(kDanger);
-    connect(del, &ListTile::clicked, this, [this] { open(new PlaceholderPage(QStringLiteral("注销账号"))); });
+    connect(del, &ListTile::clicked, this, [this] { open(new AccountDeleteScreen); });
 
     Card* c4 = card(column, "settingsCardRecords");
     ListTile* records = tileIn(c4, "myRecordsTile", QStringLiteral("folder"), QStringLiteral("我的记录"),
                                QStringLiteral("祷告 · 行动计划 · 心得 · 批注 · 脚印 · 反思，全部只存本机"));
     records->setIconColor(kRecords);
     records->setArrow();
-    connect(records, &ListTile::clicked, this,
-            [this] { open(new PlaceholderPage(QStringLiteral("我的记录"))); });
+    connect(records, &ListTile::clicked, this, [this] { open(makeRecordHub()); });
     ListTile* mine = tileIn(c4, "privacyNoteTile", QStringLiteral("lock"), QStringLiteral("写下的都只属于你"),
                             QStringLiteral("为什么这些文字只存在你的手机里 · 请先看这一页"));
     mine->setIconColor(kPrivacyNote);
     mine->setArrow();
-    connect(mine, &ListTile::clicked, this,
-            [this] { open(new PlaceholderPage(QStringLiteral("写下的都只属于你"))); });
+    connect(mine, &ListTile::clicked, this, [this] { open(new PrivacyNoteScreen); });
 
     column->addSpacing(12); // 24 below the last card with the column's spacing
     m_logout->setObjectName(QStringLiteral("logoutButton"));

@@ -196,12 +196,23 @@ void StageDetailScreenNew::_build() {
     m_scroll = PageParts::bodyScroll(QStringLiteral("stageScroll"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("stageContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding + 8);
-    column->setSpacing(12);
+    m_column = new QVBoxLayout(content);
+    QVBoxLayout* column = m_column;
+    column->setSpacing(0);
+    // Every card (and the grid) keeps the same room for its shadow: the spacing between two gives back
+    // the room below one and above the other, so 12 px lie between their edges. The margins (set with
+    // the page's width) put the edges 16 px in, or centre a 760 px column.
+    const QMargins room = PageParts::shadowRoom();
+    bool first = true;
+    auto add = [&](QWidget* w) {
+        if (!first)
+            column->addSpacing(12 - room.bottom() - room.top());
+        first = false;
+        column->addWidget(w);
+    };
 
     if (m_sections.perspective)
-        column->addWidget(_buildHeaderCard());
+        add(_buildHeaderCard());
 
     auto* audioSlot = new QWidget;
     audioSlot->setObjectName(QStringLiteral("introAudioSlot"));
@@ -223,24 +234,27 @@ void StageDetailScreenNew::_build() {
                                              "privacyCard", QColor::fromRgba(0xFFFFF3E0),
                                              QColor::fromRgba(0xFFFFB74D), QColor::fromRgba(0xFFE65100)));
     for (const InfoCard& info : m_infoCards)
-        column->addWidget(info.card);
-    column->addWidget(_buildNoticeCard());
+        add(info.card);
+    add(_buildNoticeCard());
 
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("sectionGrid"));
     m_grid = new RatioGridLayout(grid);
+    // 8 px between the cards' edges; the margins hold their shadows (none on a dark skin).
+    m_grid->setBoxCells(true);
     m_grid->setSpacing(8);
+    m_grid->setContentsMargins(PageParts::shadowRoom());
     for (int k = 0; k < int(m_sections.grid.size()); ++k) {
         StageSectionCard* card = _buildSectionCard(m_sections.grid[size_t(k)], k);
         m_grid->addWidget(card);
         m_sectionCards << card;
     }
-    column->addWidget(grid);
+    add(grid);
     if (m_sections.stopover)
-        column->addWidget(_buildStayCard(*m_sections.stopover));
+        add(_buildStayCard(*m_sections.stopover));
     column->addStretch(1);
 
-    m_scroll->setWidget(content);
+    PageParts::setScrollContent(m_scroll, content);
     m_scroll->installEventFilter(this);
     setBody(new ReaderSurface(m_scroll));
     _restyle();
@@ -321,7 +335,7 @@ QWidget* StageDetailScreenNew::_buildNoticeCard() {
     m_noticeText = new LineHeightLabel(noticeText());
     m_noticeText->setObjectName(QStringLiteral("noticeText"));
     m_noticeText->setLineHeight(1.6);
-    ReaderSurface::setTextStyle(m_noticeText, TextLook::sized(12, false));
+    ReaderSurface::setTextStyle(m_noticeText, TextLook::sized(13, false));
     layout->addWidget(m_noticeText, 1);
     return m_notice;
 }
@@ -409,15 +423,17 @@ void StageDetailScreenNew::_restyle() {
     }
     for (StageSectionCard* card : std::as_const(m_sectionCards))
         card->setSkin(skin);
-    // Section cards on a dark skin have no shadow: the grid keeps its room instead.
-    if (m_grid)
-        m_grid->setContentsMargins(skin.dark ? kShadowBlur : 0, 0, skin.dark ? kShadowBlur : 0, 0);
 }
 
 void StageDetailScreenNew::_applyShape() {
     if (!m_scroll || !m_grid)
         return;
-    const int columns = StageGridShape::gridColumns(m_scroll->width() - 2 * kPadding);
+    // The cards' edges 16 px in, or a 760 px column centred on a wide page, as on the home page.
+    const int side = std::max(kPadding, (m_scroll->width() - StageGridShape::kColumnWidth) / 2);
+    const QMargins room = PageParts::shadowRoom();
+    m_column->setContentsMargins(side - room.left(), kPadding - room.top(), side - room.right(),
+                                 kPadding + 8 - room.bottom());
+    const int columns = StageGridShape::gridColumns(m_scroll->width() - 2 * side);
     m_grid->setColumns(columns);
     m_grid->setAspectRatio(StageGridShape::sectionAspectRatio(columns));
 }

@@ -104,6 +104,7 @@ private:
 
     StageSections m_sections;
     QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_column = nullptr;
     RatioGridLayout* m_grid = nullptr;
     QList<StageSectionCard*> m_sectionCards;
     std::vector<InfoCard> m_infoCards;

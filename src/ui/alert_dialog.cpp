@@ -3,8 +3,10 @@
 #include "ui/card_painter.h"
 #include "ui/theme_controller.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -78,6 +80,10 @@ AlertDialog* AlertDialog::open(QWidget* anyWidgetInWindow, const QString& title,
     auto* d = new AlertDialog(anyWidgetInWindow, title, content, options);
     d->setActions(actions);
     d->Overlay::open();
+    // Enter answers at once; a field of the content keeps the focus it took.
+    const QWidget* focus = QApplication::focusWidget();
+    if (QPushButton* b = d->defaultButton(); b && !(d->m_content && d->m_content->isAncestorOf(focus)))
+        b->setFocus(Qt::OtherFocusReason);
     return d;
 }
 
@@ -126,6 +132,10 @@ QString AlertDialog::title() const {
 void AlertDialog::setActions(const QList<AlertAction>& actions) {
     qDeleteAll(m_buttons);
     m_buttons.clear();
+    m_default = int(actions.size()) - 1;
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions[i].role == ButtonRole::Raised)
+            m_default = i;
     delete m_actionLayout->takeAt(0); // the leading stretch, if any
     m_actionLayout->addStretch(1);
     for (int i = 0; i < actions.size(); ++i) {
@@ -146,6 +156,24 @@ void AlertDialog::setActions(const QList<AlertAction>& actions) {
 
 QPushButton* AlertDialog::actionButton(int index) const {
     return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
+}
+
+QPushButton* AlertDialog::defaultButton() const {
+    return actionButton(m_default);
+}
+
+void AlertDialog::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !isClosed()) {
+        // The focused action, else the default one; a button here is no dialog's own, so Qt presses none.
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        QPushButton* b = focused && m_buttons.contains(focused) ? focused : defaultButton();
+        if (b && b->isEnabled() && b->isVisible()) {
+            e->accept();
+            b->click();
+            return;
+        }
+    }
+    Overlay::keyPressEvent(e);
 }
 
 void AlertDialog::layoutContent() {

@@ -54,6 +54,9 @@ public:
     QString title() const;
     void setActions(const QList<AlertAction>& actions);
     QPushButton* actionButton(int index) const;
+    // What Enter presses when the focus is on no action: the last raised action, else the last one. The
+    // dialog opens with the focus on it unless its content takes the focus.
+    QPushButton* defaultButton() const;
     int actionCount() const { return int(m_buttons.size()); }
     QWidget* content() const { return m_content; }
 
@@ -64,6 +67,7 @@ protected:
     void layoutContent() override;
     QRect panelRect() const override;
     void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,6 +82,7 @@ private:
     QWidget* m_actionRow;
     QHBoxLayout* m_actionLayout;
     QList<QPushButton*> m_buttons;
+    int m_default = -1;
 };
 
 } // namespace lumavo

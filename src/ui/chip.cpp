@@ -2,6 +2,7 @@
 
 #include "ui/card_painter.h"
 #include "ui/color_math.h"
+#include "ui/focus_ring.h"
 #include "ui/theme_controller.h"
 
 #include <QPainter>
@@ -12,6 +13,8 @@ Chip::Chip(const QString& text, QWidget* parent) : QAbstractButton(parent) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Tab reaches it; a tap leaves the focus where it is (in the text field being written).
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void Chip::setColors(const ChipColors& colors) {
@@ -66,6 +69,8 @@ void Chip::paintEvent(QPaintEvent*) {
     p.setPen(isEnabled() ? currentText() : color::withAlpha(currentText(), 0.38));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus())
+        FocusRing::paint(p, QRectF(rect()), m_radius, 0);
 }
 
 } // namespace lumavo

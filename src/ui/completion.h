@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <variant>
 
 namespace lumavo {
 
@@ -61,5 +62,17 @@ private:
     };
     std::shared_ptr<State> m_state;
 };
+
+// Completes on a later turn of the event loop, after what is already queued (a repaint, a click), so a
+// coroutine that awaits it lets the window breathe between two long steps.
+inline Completion<std::monostate> nextTurn() {
+    Completion<std::monostate> turn;
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [turn]() mutable { turn.complete({}); }, Qt::QueuedConnection);
+    else
+        turn.complete({});
+    return turn;
+}
 
 } // namespace lumavo

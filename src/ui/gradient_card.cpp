@@ -1,5 +1,7 @@
 #include "ui/gradient_card.h"
 
+#include "ui/focus_ring.h"
+
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -40,7 +42,8 @@ void GradientCard::setBorder(const QColor& color, qreal width) {
 void GradientCard::setClickable(bool clickable) {
     m_clickable = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    // Tab reaches it; a click does not take the focus (nor show the ring).
+    setFocusPolicy(clickable ? Qt::TabFocus : Qt::NoFocus);
 }
 
 QRect GradientCard::boxRect() const {
@@ -65,11 +68,8 @@ void GradientCard::paintEvent(QPaintEvent*) {
     if (m_border.isValid() && m_border.alpha() > 0 && m_borderWidth > 0)
         CardPainter::paint(p, box, Qt::transparent, m_radius, {}, m_border, m_borderWidth);
     if (hasFocus() && m_clickable) {
-        QColor ring = palette().color(QPalette::Highlight);
-        ring.setAlphaF(0.8f);
-        p.setPen(QPen(ring, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), std::max<qreal>(0, r - 1), std::max<qreal>(0, r - 1));
+        const QMargins room = contentsMargins();
+        FocusRing::paint(p, box, r, std::min({room.left(), room.top(), room.right(), room.bottom()}));
     }
 }
 

@@ -9,8 +9,8 @@ namespace lumavo {
 
 // A rounded box filled with a gradient from its top-left to its bottom-right corner, with a shadow and an
 // optional border, painted by itself (see CardPainter). Like Card it keeps room for its shadow in its
-// contents margins, so a layout's margins are the card's padding. A clickable card takes focus and emits
-// clicked() on a left click or on Enter / Space.
+// contents margins, so a layout's margins are the card's padding. A clickable card takes focus by Tab and
+// emits clicked() on a left click or on Enter / Space.
 //
 //     auto* card = new GradientCard;
 //     card->setGradient(QColor(0xFF8B7355), QColor(0xFF6B5344));

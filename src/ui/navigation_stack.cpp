@@ -2,9 +2,11 @@
 
 #include "ui/leave_guard.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QStackedLayout>
+#include <utility>
 
 namespace lumavo {
 
@@ -30,7 +32,10 @@ QCoro::Task<void> NavigationStack::push(QWidget* page) {
         if (e.page == page)
             co_return;
     Completion<std::monostate> done;
-    m_entries.append({page, done});
+    // Where the focus was on the page now covered, for when it is on top again.
+    if (!m_entries.isEmpty())
+        m_entries.last().focus = QApplication::focusWidget();
+    m_entries.append({page, done, {}});
     if (page->parentWidget() != this)
         page->setParent(this);
     connect(page, &QObject::destroyed, this, &NavigationStack::onPageDestroyed);
@@ -110,6 +115,15 @@ void NavigationStack::showTop() {
     if (page) {
         m_layout->setCurrentWidget(page);
         page->show();
+        // The keyboard follows the page on top: its back and scroll keys work without a click first, and a
+        // page the user comes back to has the focus where it was (the card that opened the page above).
+        const QPointer<QWidget> before = std::exchange(m_entries.last().focus, nullptr);
+        const QWidget* focus = QApplication::focusWidget();
+        if (before && before->isVisible() && page->isAncestorOf(before))
+            before->setFocus(Qt::OtherFocusReason);
+        else if (!focus || (focus != page && !page->isAncestorOf(focus) && isAncestorOf(focus)) ||
+                 !focus->isVisible())
+            page->setFocus(Qt::OtherFocusReason);
     }
     emit topChanged(page);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -55,6 +56,7 @@ private:
     struct Entry {
         QWidget* page; // raw: it is still needed to find the entry once the page is being destroyed
         Completion<std::monostate> done;
+        QPointer<QWidget> focus; // where the focus was when a page was pushed over this one
     };
     void removeAt(int index);
     void showTop();

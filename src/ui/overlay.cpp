@@ -18,7 +18,9 @@ Overlay::Overlay(QWidget* anyWidgetInWindow, int enterMs)
     : QWidget(anyWidgetInWindow ? anyWidgetInWindow->window() : nullptr), m_window(parentWidget()),
       m_enter(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the focus only when nothing inside it can (open() gives it); a click on a part that takes
+    // no focus (a chip, the sheet's background) leaves the focus where it is, in a field being written.
+    setFocusPolicy(Qt::NoFocus);
     m_enter->setStartValue(0.0);
     m_enter->setEndValue(1.0);
     m_enter->setDuration(enterMs);

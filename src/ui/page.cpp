@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "ui/app_bar.h"
+#include "ui/keyboard_nav.h"
 #include "ui/navigation_stack.h"
 
 #include <QVBoxLayout>
@@ -20,6 +21,8 @@ Page::Page(const QString& title, QWidget* parent)
     m_body->setObjectName(QStringLiteral("pageBody"));
     m_layout->addWidget(m_body, 1);
     connect(m_appBar, &AppBar::backClicked, this, &Page::back);
+    // Esc and Alt+Left do what the back button does.
+    KeyboardNav::installBackKeys(this, [this] { back(); });
 }
 
 void Page::setAppBarVisible(bool visible) {

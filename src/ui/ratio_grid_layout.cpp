@@ -91,10 +91,24 @@ QSize RatioGridLayout::minimumSize() const {
     return {m.left() + m.right(), heightForWidth(m.left() + m.right())};
 }
 
+void RatioGridLayout::setBoxCells(bool on) {
+    if (on == m_boxCells)
+        return;
+    m_boxCells = on;
+    invalidate();
+}
+
 void RatioGridLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
-    for (int i = 0; i < m_items.size(); ++i)
-        m_items[i]->setGeometry(cellRect(i, rect));
+    for (int i = 0; i < m_items.size(); ++i) {
+        QRect cell = cellRect(i, rect);
+        if (QWidget* w = m_items[i]->widget(); w && m_boxCells) {
+            // Set on the widget itself: its item would hold it to the cell's size.
+            w->setGeometry(cell.marginsAdded(w->contentsMargins()));
+            continue;
+        }
+        m_items[i]->setGeometry(cell);
+    }
 }
 
 } // namespace lumavo

@@ -21,6 +21,10 @@ public:
     void setAspectRatio(qreal ratio);
     qreal aspectRatio() const { return m_ratio; }
     int rows() const;
+    // Cells as the cards' boxes: each card reaches beyond its cell by the room it keeps for its shadow
+    // (its contents margins), so the spacing is the gap seen between the cards. The layout's own margins
+    // must leave that room. Off by default: a widget fills its cell.
+    void setBoxCells(bool on);
     // Where the cell of item `index` lies for the given width (contents margins included).
     QRect cellRect(int index, const QRect& area) const;
 
@@ -40,6 +44,7 @@ private:
 
     QList<QLayoutItem*> m_items;
     int m_columns = 2;
+    bool m_boxCells = false;
     qreal m_ratio = 1.0;
 };
 

@@ -142,30 +142,37 @@ QString Theme::styleSheet() const {
              .arg(color::css(rb.lighter(106)));
     s += QStringLiteral("QPushButton[buttonRole=\"raised\"]:pressed{background:%1;}")
              .arg(color::css(rb.darker(110)));
+    // The keyboard's focus: a ring in place of room the padding gives up, so the size stays.
+    s += QStringLiteral("QPushButton[buttonRole=\"raised\"]:focus{border:2px solid %1;padding:6px 18px;}")
+             .arg(color::css(focusRing()));
     s += QStringLiteral("QPushButton[buttonRole=\"raised\"]:disabled{background:%1;color:%2;}")
              .arg(color::css(color::withAlpha(onSurface, 0.12)),
                   color::css(color::withAlpha(onSurface, 0.38)));
     // Text, destructive and outlined buttons: flat, in their colour, with a light wash on hover.
-    auto flat = [&](const char* role, const QColor& fg, const QString& border) {
+    auto flat = [&](const char* role, const QColor& fg, const QString& border, const char* focusPadding) {
         const QString sel = QStringLiteral("QPushButton[buttonRole=\"%1\"]").arg(QLatin1String(role));
         return QStringLiteral("%1{background:transparent;color:%2;border:%3;border-radius:%4px;"
                               "padding:8px 12px;min-height:20px;}"
-                              "%1:hover{background:%5;}%1:pressed{background:%6;}%1:disabled{color:%7;}")
+                              "%1:hover{background:%5;}%1:pressed{background:%6;}%1:disabled{color:%7;}"
+                              "%1:focus{border:2px solid %8;padding:%9;}")
             .arg(sel, color::css(fg), border)
             .arg(r)
             .arg(color::css(color::withAlpha(fg, 0.08)), color::css(color::withAlpha(fg, 0.16)),
-                 color::css(color::withAlpha(onSurface, 0.38)));
+                 color::css(color::withAlpha(onSurface, 0.38)), color::css(focusRing()),
+                 QLatin1String(focusPadding));
     };
-    s += flat("text", primaryColor, QStringLiteral("none"));
-    s += flat("destructive", colorScheme.error, QStringLiteral("none"));
-    s += flat("outlined", primaryColor, QStringLiteral("1px solid %1").arg(color::css(colorScheme.outline)));
+    s += flat("text", primaryColor, QStringLiteral("none"), "6px 10px");
+    s += flat("destructive", colorScheme.error, QStringLiteral("none"), "6px 10px");
+    s += flat("outlined", primaryColor, QStringLiteral("1px solid %1").arg(color::css(colorScheme.outline)),
+              "7px 11px");
     // App bar: its labels and icon buttons take the app bar's foreground on the painted bar.
     s += QStringLiteral("QLabel[appBarPart=\"title\"]{color:%1;background:transparent;}")
              .arg(color::css(appBar.foreground));
     s += QStringLiteral("QToolButton[appBarPart=\"action\"]{color:%1;background:transparent;border:none;"
                         "border-radius:20px;padding:6px;}"
                         "QToolButton[appBarPart=\"action\"]:hover{background:%2;}"
-                        "QToolButton[appBarPart=\"action\"]:pressed{background:%3;}")
+                        "QToolButton[appBarPart=\"action\"]:pressed{background:%3;}"
+                        "QToolButton[appBarPart=\"action\"]:focus{border:2px solid %1;padding:4px;}")
              .arg(color::css(appBar.foreground), color::css(color::withAlpha(appBar.foreground, 0.12)),
                   color::css(color::withAlpha(appBar.foreground, 0.22)));
     return s;

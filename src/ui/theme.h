@@ -98,6 +98,8 @@ struct Theme {
     QString fontFamily = QStringLiteral("SimHei");
 
     bool isDark() const { return colorScheme.dark; }
+    // What the keyboard's focus is marked with: a dark brown on the light look, a pale gold on the dark.
+    QColor focusRing() const { return isDark() ? QColor(0xFFE8C9A0) : QColor(0xFF6B5344); }
     // The text colour of a style: its own, or the scheme's text colour.
     QColor textColor(TextRole role) const;
     // A style of the text theme as a font in the theme's family.

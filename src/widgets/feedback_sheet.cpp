@@ -365,6 +365,8 @@ void FeedbackSheet::setKind(FeedbackKind kind) {
     if (QAbstractButton* chip = m_kinds->button(int(kind.value())); chip && !chip->isChecked())
         chip->setChecked(true);
     m_field->setPlaceholderText(kind.hint());
+    // The field repaints a changed hint only when the hint appears or goes, not while it stays shown.
+    m_field->viewport()->update();
 }
 
 QString FeedbackSheet::detail() const {

@@ -5,6 +5,7 @@
 #include "ui/app_dark_mode.h"
 #include "ui/bottom_sheet.h"
 #include "ui/color_math.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/theme_controller.h"
 
@@ -74,6 +75,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
     }
     std::function<void()> onTap;
+    const char* groupName = "";    // the arrows move between the tiles of one group
     ReaderSkin skin;               // the sheet's colours
     std::optional<QString> family; // the sheet's font family; none: the app's own
 
@@ -112,12 +114,28 @@ protected:
             onTap();
             return;
         }
+        // The arrows move between the choices of one row (sizes, skins) or column (fonts).
+        const int step = e->key() == Qt::Key_Left || e->key() == Qt::Key_Up      ? -1
+                         : e->key() == Qt::Key_Right || e->key() == Qt::Key_Down ? 1
+                                                                                 : 0;
+        if (step != 0 && parentWidget()) {
+            QList<Tile*> group;
+            // Tile has no meta-object of its own: findChildren<Tile*>() would give every widget.
+            for (QWidget* w : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (auto* t = dynamic_cast<Tile*>(w); t && qstrcmp(t->groupName, groupName) == 0)
+                    group.append(t);
+            const qsizetype at = group.indexOf(this) + step;
+            if (at >= 0 && at < group.size())
+                group[at]->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            e->accept();
+            return;
+        }
         QWidget::keyPressEvent(e);
     }
     void paintFocus(QPainter& p, const QRectF& r, qreal radius) {
         if (!hasFocus())
             return;
-        p.setPen(QPen(color::withByteAlpha(skin.accent, 0.8), 1.0, Qt::DashLine));
+        p.setPen(QPen(FocusRing::color(), FocusRing::kWidth));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, radius, radius);
     }
@@ -315,6 +333,7 @@ ReaderSettingsSheet::ReaderSettingsSheet(QWidget* parent) : QWidget(parent) {
         option->setObjectName(QStringLiteral("scaleOption%1").arg(i));
         option->setAccessibleName(kScaleLabels[size_t(i)]);
         option->onTap = [i] { detach(ReaderSettings::instance().setScaleIndex(i), "reader text size"); };
+        option->groupName = "scale";
         m_scaleOptions[size_t(i)] = option;
         scaleRow->addWidget(option, 1);
     }
@@ -329,6 +348,7 @@ ReaderSettingsSheet::ReaderSettingsSheet(QWidget* parent) : QWidget(parent) {
         circle->setObjectName(QStringLiteral("skinCircle_") + offered.id);
         circle->setAccessibleName(offered.name);
         circle->onTap = [offered] { detach(pickSkin(offered), "reader skin pick"); };
+        circle->groupName = "skin";
         m_skinCircles[i] = circle;
         skinRow->addWidget(circle, 1);
     }
@@ -342,6 +362,7 @@ ReaderSettingsSheet::ReaderSettingsSheet(QWidget* parent) : QWidget(parent) {
         row->setAccessibleName(f.name);
         const QString id = f.id;
         row->onTap = [id] { detach(ReaderSettings::instance().setFont(id), "reader font pick"); };
+        row->groupName = "font";
         m_fontRows[i] = row;
         column->addWidget(row);
     }

@@ -68,10 +68,14 @@ void VersionTileParts::addControls(QVBoxLayout* column) {
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    m_ring = new ProgressRing(14, 2, m_tile);
+    // The ring's 8 px above it come and go with it: a loaded tile has the list's own 10 (or nothing).
+    m_ringHolder = new QWidget(m_tile);
+    auto* ringLayout = new QVBoxLayout(m_ringHolder);
+    ringLayout->setContentsMargins(0, 8, 0, 0);
+    m_ring = new ProgressRing(14, 2, m_ringHolder);
     m_ring->setObjectName(part("Loading"));
-    column->addSpacing(8);
-    column->addWidget(m_ring, 0, Qt::AlignLeft);
+    ringLayout->addWidget(m_ring, 0, Qt::AlignLeft);
+    column->addWidget(m_ringHolder);
 
     m_list = new QWidget(m_tile);
     m_list->setObjectName(part("Versions"));
@@ -128,6 +132,7 @@ void VersionTileParts::setCount(qsizetype count) {
 }
 
 void VersionTileParts::showState(bool loading, bool anyVersion) {
+    m_ringHolder->setVisible(loading);
     m_ring->setVisible(loading);
     m_list->setVisible(!loading && anyVersion);
     m_erase->setVisible(anyVersion);

@@ -1,5 +1,6 @@
 #include "app/app_startup.h"
 #include "app/bottom_nav_bar.h"
+#include "app/devotional_page.h"
 #include "app/lumavo_app.h"
 #include "app/main_screen.h"
 #include "app/splash_gate.h"
@@ -173,7 +174,7 @@ void TestAppShell::tabsRebuildAndBump() {
     QTest::mouseClick(screen.navBar()->button(1), Qt::LeftButton);
     QCOMPARE(profile.count(), 2);
     QCOMPARE(home.count(), 0);
-    QCOMPARE(qobject_cast<PlaceholderPage*>(screen.currentPage())->standsFor(), QStringLiteral("路灯"));
+    QVERIFY(qobject_cast<DevotionalPage*>(screen.currentPage()));
 
     QTest::mouseClick(screen.navBar()->button(0), Qt::LeftButton);
     QCOMPARE(home.count(), 1);

@@ -2,6 +2,7 @@
 #include "core/stage_grid_shape.h"
 #include "core/stage_palette.h"
 #include "platform/platform.h"
+#include "screens/guide_page.h"
 #include "screens/home_page_new.h"
 #include "screens/stage_detail_screen.h"
 #include "services/content_service.h"
@@ -189,9 +190,16 @@ void TestHomePage::guideCardsOpenTheirPages() {
     auto* c = s.page->findChild<GradientCard*>(card);
     QVERIFY(c);
     QTest::mouseClick(c, Qt::LeftButton);
-    auto* top = qobject_cast<PlaceholderPage*>(s.stack.top());
+    if (card == QLatin1String("liveClassCard")) { // not built yet
+        auto* top = qobject_cast<PlaceholderPage*>(s.stack.top());
+        QVERIFY(top);
+        QCOMPARE(top->standsFor(), page);
+        return;
+    }
+    auto* top = qobject_cast<GuidePage*>(s.stack.top());
     QVERIFY(top);
-    QCOMPARE(top->standsFor(), page);
+    QTRY_VERIFY(!top->isLoading());
+    QCOMPARE(top->appBar()->title(), page); // the packaged file's title is the default title
 }
 
 void TestHomePage::missingIndex() {
@@ -222,9 +230,13 @@ void TestHomePage::gridFollowsTheWidth() {
     QTRY_COMPARE(s.page->stageGrid()->columns(), 3);
     s.stack.resize(700, 900);
     QTRY_COMPARE(s.page->stageGrid()->columns(), 2);
-    // Cards keep the ratio and fill the column.
+    // Cards keep the ratio (of their boxes, without the shadows' room) and fill the column.
     GradientCard* card = s.page->stageCards()[0];
-    QTRY_VERIFY(std::abs(qreal(card->width()) / card->height() - s.page->stageGrid()->aspectRatio()) < 0.03);
+    auto boxRatio = [card] {
+        const QRect box = card->rect().marginsRemoved(card->contentsMargins());
+        return qreal(box.width()) / box.height();
+    };
+    QTRY_VERIFY(std::abs(boxRatio() - s.page->stageGrid()->aspectRatio()) < 0.03);
 }
 
 void TestHomePage::darkAppKeepsTheTextsReadable() {

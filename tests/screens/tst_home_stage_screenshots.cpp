@@ -61,26 +61,32 @@ void TestHomeStageScreenshots::home() {
 
 void TestHomeStageScreenshots::stage_data() {
     QTest::addColumn<QString>("stageId");
-    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("skin");
     QTest::addColumn<bool>("scrolled");
     QTest::addColumn<QSize>("size");
     for (bool dark : {false, true}) {
         const char* mode = dark ? "dark" : "light";
-        QTest::addRow("stage_02_%s", mode) << "stage_02" << dark << false << QSize(420, 900);
-        QTest::addRow("stage_02_grid_%s", mode) << "stage_02" << dark << true << QSize(420, 900);
-        QTest::addRow("stage_05_stopover_%s", mode) << "stage_05" << dark << true << QSize(420, 900);
-        QTest::addRow("stage_19_%s", mode) << "stage_19" << dark << false << QSize(960, 800);
+        const QString skin = dark ? QStringLiteral("night") : QStringLiteral("paper");
+        QTest::addRow("stage_02_%s", mode) << "stage_02" << skin << false << QSize(420, 900);
+        QTest::addRow("stage_02_grid_%s", mode) << "stage_02" << skin << true << QSize(420, 900);
+        QTest::addRow("stage_05_stopover_%s", mode) << "stage_05" << skin << true << QSize(420, 900);
+        QTest::addRow("stage_19_%s", mode) << "stage_19" << skin << false << QSize(960, 800);
     }
+    // The light skins each paint their own page; a wide window keeps the 760 px column.
+    QTest::addRow("stage_02_white") << "stage_02" << QStringLiteral("white") << false << QSize(420, 900);
+    QTest::addRow("stage_02_green") << "stage_02" << QStringLiteral("green") << false << QSize(420, 900);
+    QTest::addRow("stage_02_wide_green") << "stage_02" << QStringLiteral("green") << true << QSize(1600, 900);
 }
 
 void TestHomeStageScreenshots::stage() {
     QFETCH(QString, stageId);
-    QFETCH(bool, dark);
+    QFETCH(QString, skin);
     QFETCH(bool, scrolled);
     QFETCH(QSize, size);
     TestPlatform p;
-    auto look = useAppLook(dark);
-    runTask(ReaderSettings::instance().load(dark));
+    const ReaderSkin shownSkin = *ReaderSkin::byId(skin);
+    auto look = useAppLook(shownSkin.dark);
+    runTask(ReaderSettings::instance().setSkin(shownSkin));
     storeReadMarks({"stage_02.2.1", "stage_02.2.3", "stage_05.5.1", "stage_19.19.2"});
     NavigationStack stack;
     stack.resize(size);
@@ -95,7 +101,11 @@ void TestHomeStageScreenshots::stage() {
         QCoreApplication::processEvents();
         scroll->verticalScrollBar()->setValue(grid->y() - 40);
     }
-    QVERIFY(!saveScreenshot(&stack, QString::fromLatin1(QTest::currentDataTag())).isEmpty());
+    const QString path = saveScreenshot(&stack, QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(!path.isEmpty());
+    // The skin's page colour beside the cards.
+    const QImage shot(path);
+    QCOMPARE(shot.pixelColor(3, shot.height() * 2 / 3).name(), shownSkin.background.name());
 }
 
 QTEST_MAIN(TestHomeStageScreenshots)

@@ -1,10 +1,21 @@
 // Every page laid out at the narrowest and widest windows and the smallest and largest text sizes: no
 // part may get less height than its contents need (it would draw over its neighbour).
+#include "app/devotional_detail_screen.h"
+#include "app/devotional_page.h"
+#include "screens/account_delete_screen.h"
+#include "screens/conclusion_screen.h"
+#include "screens/contact_screen.h"
 #include "screens/home_page_new.h"
+#include "screens/perspective_screen.h"
+#include "screens/preface_screen.h"
+#include "screens/privacy_note_screen.h"
+#include "screens/privacy_policy_screen.h"
 #include "screens/reader/section_block_card.h"
 #include "screens/reader/section_detail_screen.h"
 #include "screens/stage_detail_screen.h"
+#include "screens/toc_screen.h"
 #include "services/content_service.h"
+#include "services/devotional_service.h"
 #include "services/reader_settings.h"
 #include "support/flush_posted_events.h"
 #include "support/packaged_section.h"
@@ -144,6 +155,57 @@ private slots:
             c->setExpanded(true);
         settleEvents();
         VERIFY_NOTHING_SQUEEZED(screen);
+    }
+
+    // The guide pages, the daily verse (a weekday and a Sunday) and the privacy and account pages.
+    void otherPages_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("scaleIndex");
+        QTest::addColumn<int>("width");
+        for (const QString& what :
+             {u"toc"_s, u"preface"_s, u"conclusion"_s, u"perspective"_s, u"devotional"_s,
+              u"devotional detail"_s, u"sunday detail"_s, u"privacy note"_s, u"privacy policy"_s,
+              u"contact"_s, u"account deletion"_s})
+            addSizes(what);
+    }
+    void otherPages() {
+        QFETCH(QString, what);
+        QFETCH(int, scaleIndex);
+        QFETCH(int, width);
+        Window w(QSize(width, 800), scaleIndex);
+        if (what == u"sunday detail")
+            w.p.clock.setNow(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        else
+            w.p.clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        QWidget* page = nullptr;
+        GuidePage* guide = nullptr;
+        if (what == u"toc")
+            page = guide = new TocScreen;
+        else if (what == u"preface")
+            page = guide = new PrefaceScreen;
+        else if (what == u"conclusion")
+            page = guide = new ConclusionScreen;
+        else if (what == u"perspective")
+            page = guide = new PerspectiveScreen;
+        else if (what == u"devotional")
+            page = new DevotionalPage;
+        else if (what.endsWith(u"detail"))
+            page = new DevotionalDetailScreen(runTask(DevotionalService::today()));
+        else if (what == u"privacy note")
+            page = new PrivacyNoteScreen;
+        else if (what == u"privacy policy")
+            page = new PrivacyPolicyScreen;
+        else if (what == u"contact")
+            page = new ContactScreen;
+        else
+            page = new AccountDeleteScreen;
+        w.stack->push(page);
+        if (guide)
+            QTRY_VERIFY(!guide->isLoading());
+        if (auto* tab = qobject_cast<DevotionalPage*>(page))
+            QTRY_VERIFY(tab->isLoaded());
+        settleEvents();
+        VERIFY_NOTHING_SQUEEZED(page);
     }
 
     // The sheets, in the shortest and narrowest window the app allows and in a wide one.

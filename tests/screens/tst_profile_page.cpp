@@ -7,7 +7,6 @@
 #include "ui/bottom_sheet.h"
 #include "ui/list_tile.h"
 #include "ui/navigation_stack.h"
-#include "ui/placeholder_page.h"
 #include "ui/refresh_notifier.h"
 #include "widgets/avatar_circle.h"
 #include "widgets/avatar_picker_sheet.h"
@@ -169,9 +168,7 @@ private slots:
         auto* tile = s.page->findChild<ListTile*>("myRecordsTile");
         QCOMPARE(tile->subtitle(), QString("祷告·行动计划·心得·批注·脚印·反思，都在这一处"));
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
-        auto* top = qobject_cast<PlaceholderPage*>(s.stack.top());
-        QVERIFY(top);
-        QCOMPARE(top->standsFor(), QString("我的记录"));
+        QCOMPARE(s.stack.top()->objectName(), QString("myRecordsScreen"));
     }
 };
 

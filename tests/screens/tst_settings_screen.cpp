@@ -10,7 +10,6 @@
 #include "ui/app_dark_mode.h"
 #include "ui/list_tile.h"
 #include "ui/navigation_stack.h"
-#include "ui/placeholder_page.h"
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
@@ -323,15 +322,15 @@ private slots:
         QTest::addColumn<QString>("tile");
         QTest::addColumn<QString>("page");
         QTest::newRow("privacy") << "privacyPolicyTile"
-                                 << "隐私政策";
+                                 << "privacyPolicyScreen";
         QTest::newRow("contact") << "contactTile"
-                                 << "联系我们";
+                                 << "contactScreen";
         QTest::newRow("delete") << "deleteAccountTile"
-                                << "注销账号";
+                                << "accountDeleteScreen";
         QTest::newRow("records") << "myRecordsTile"
-                                 << "我的记录";
+                                 << "myRecordsScreen";
         QTest::newRow("privacy note") << "privacyNoteTile"
-                                      << "写下的都只属于你";
+                                      << "privacyNoteScreen";
     }
     void entriesOpenTheirPages() {
         QFETCH(QString, tile);
@@ -340,9 +339,7 @@ private slots:
         s.open();
         s.tap(tile.toLatin1().constData());
         QCOMPARE(s.stack.depth(), 2);
-        auto* top = qobject_cast<PlaceholderPage*>(s.stack.top());
-        QVERIFY(top);
-        QCOMPARE(top->standsFor(), page);
+        QCOMPARE(s.stack.top()->objectName(), page);
     }
 
     void clearCacheRemovesNothing() {

@@ -314,14 +314,16 @@ void TestStageDetailScreen::packagedStageShowsItsCards() {
     QCOMPARE(s.labelText("stayTitle"), QStringLiteral("旷野的回声"));
     QCOMPARE(s.page->stopoverReaderTitle(), QStringLiteral("驻足·旷野的回声"));
     QCOMPARE(s.page->sectionGrid()->columns(), 2);
+    // A wide page keeps its cards in a 760 px column: the grid has 760 px, three columns.
     s.stack.resize(1000, 900);
-    QTRY_COMPARE(s.page->sectionGrid()->columns(), 4);
-    // Every card lies inside the grid, none on top of another.
+    QTRY_COMPARE(s.page->sectionGrid()->columns(), 3);
+    // Every card lies inside the grid, none on top of another (only their shadows' room may overlap).
     QRect previous;
     for (StageSectionCard* c : cards) {
         QVERIFY(c->isVisible());
-        QVERIFY(!c->geometry().intersects(previous));
-        previous = c->geometry();
+        const QRect box = c->geometry().marginsRemoved(c->contentsMargins());
+        QVERIFY(!box.intersects(previous));
+        previous = box;
     }
 }
 

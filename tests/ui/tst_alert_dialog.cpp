@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,6 +45,8 @@ private slots:
     void actionThatStaysOpenAndActionsThatChange();
     void contentClosesIt();
     void focusStaysInsideAndComesBack();
+    void enterPressesTheDefaultAction_data();
+    void enterPressesTheDefaultAction();
 };
 
 void TstAlertDialog::actionGivesItsIndex_data() {
@@ -169,17 +172,64 @@ void TstAlertDialog::focusStaysInsideAndComesBack() {
     AlertDialog* d =
         AlertDialog::open(&window, "退出登录", AlertDialog::textLabel("是否保留本机上的个人内容？"),
                           {{"清除全部"}, {"保留个人内容", ButtonRole::Raised}});
-    QCOMPARE(QApplication::focusWidget(), d->actionButton(0));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // It opens on its default action, the raised one.
     QCOMPARE(QApplication::focusWidget(), d->actionButton(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), d->actionButton(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), d->actionButton(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), d->actionButton(1));
+    QCOMPARE(QApplication::focusWidget(), d->actionButton(0));
     auto result = d->result();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // presses the focused action
-    QCOMPARE(test::runTask(std::move(result)), 1);
+    QCOMPARE(test::runTask(std::move(result)), 0);
     QCOMPARE(QApplication::focusWidget(), behind);
+}
+
+void TstAlertDialog::enterPressesTheDefaultAction_data() {
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<bool>("withField");
+    QTest::addColumn<int>("result");
+    // Three actions, the middle one raised: it is the default.
+    QTest::newRow("at once") << 0 << false << 1;
+    QTest::newRow("after a Tab: the focused action") << 1 << false << 2;
+    QTest::newRow("from a field of the content") << 0 << true << 1;
+}
+
+void TstAlertDialog::enterPressesTheDefaultAction() {
+    QFETCH(int, tabs);
+    QFETCH(bool, withField);
+    QFETCH(int, result);
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* content = nullptr;
+    if (withField) {
+        content = new QLineEdit;
+        content->setObjectName("dialogField");
+    } else {
+        content = AlertDialog::textLabel("还有未保存的文字");
+    }
+    AlertDialog* d = AlertDialog::open(&window, "离开", content,
+                                       {{"继续编辑"}, {"保存并离开", ButtonRole::Raised}, {"放弃"}});
+    QCOMPARE(d->defaultButton(), d->actionButton(1));
+    if (withField) {
+        content->setFocus();
+        QTest::keyClicks(content, "ok");
+    }
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto answer = d->result();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(test::runTask(std::move(answer)), result);
+
+    // Without a raised action the last one is the default; Enter on the keypad does the same.
+    AlertDialog* plain =
+        AlertDialog::open(&window, "提示", AlertDialog::textLabel("好的"), {{"取消"}, {"确定"}});
+    auto second = plain->result();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(test::runTask(std::move(second)), 1);
 }
 
 QTEST_MAIN(TstAlertDialog)

@@ -168,6 +168,34 @@ private slots:
         QCOMPARE(f.sheet->detail(), QStringLiteral("abcd"));
     }
 
+    // A tap on a chip leaves the focus in the field, and the field shows the new hint at once: it repaints
+    // (the text box alone repaints only when a hint comes or goes).
+    void chipTapKeepsTheFocusAndRepaintsTheHint() {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowActive(f.window));
+        f.field()->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(f.field()->hasFocus());
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } counter;
+        f.field()->viewport()->installEventFilter(&counter);
+        f.tap(f.chip(FeedbackKind::pronunciation));
+        QCoreApplication::processEvents();
+        QVERIFY(f.field()->hasFocus());
+        QCOMPARE(f.field()->placeholderText(), QStringLiteral("比如：录音把「桔梗」读成了「结梗」"));
+        QVERIFY(counter.paints > 0);
+        // Tab still reaches the chips, which show where the focus is.
+        f.chip(FeedbackKind::other)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.chip(FeedbackKind::other), Qt::Key_Space);
+        QCOMPARE(f.sheet->kind().value(), FeedbackKind::other);
+    }
+
     void outcomes_data() {
         QTest::addColumn<bool>("server");
         QTest::addColumn<QString>("mode"); // json, text, close, stall (ends by the 20 s limit)

@@ -16,9 +16,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QTest>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;
@@ -83,6 +83,22 @@ class TestQuestionTiles : public QObject {
 private slots:
     void initTestCase() { test::prepareWidgetTests(); }
     void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Nothing under the buttons of a tile without versions but the tile's own padding; 10 px from the
+    // buttons to the count of a tile with versions.
+    void versionListGaps() {
+        Fixture f(false);
+        QTRY_VERIFY(!f.tile->isLoading());
+        QCoreApplication::processEvents();
+        QPushButton* save = f.button(u"answerSave"_s);
+        auto bottomOf = [&f](QWidget* w) { return w->mapTo(f.tile, QPoint(0, w->height())).y(); };
+        QCOMPARE(f.tile->height() - bottomOf(save), f.tile->layout()->contentsMargins().bottom());
+        f.saveVersion(u"等候一个清晨"_s);
+        QTRY_VERIFY(f.listShown());
+        QCoreApplication::processEvents();
+        QLabel* count = f.label(u"answerSavedCount"_s);
+        QCOMPARE(count->mapTo(f.tile, QPoint()).y() - bottomOf(save), 10);
+    }
 
     void showsItsItem_data() {
         QTest::addColumn<bool>("challenge");

@@ -7,13 +7,14 @@
 #include "ui/bottom_sheet.h"
 #include "ui/theme_controller.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <optional>
 
 using namespace lumavo;
@@ -144,6 +145,47 @@ private slots:
         // The restore button is still reachable by scrolling.
         auto* scroll = f.child<QScrollArea>("readerSettingsScroll");
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+
+    // The arrows move the focus between the choices of a row or column, never past its ends; Space picks.
+    void arrowsMoveBetweenTheChoices() {
+        Fixture f(Start{});
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QWidget* first = f.child("scaleOption0");
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Right);
+        QVERIFY(f.child("scaleOption1")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(f.child("scaleOption2")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(f.child("scaleOption1")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(f.child("scaleOption0")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(ReaderSettings::instance().scale(), 0.9);
+
+        // Skins in their row: the arrows stay among the skins.
+        f.child("skinCircle_paper")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(f.child("skinCircle_white")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(f.child("skinCircle_green")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(f.child("skinCircle_night")->hasFocus());
+
+        // Fonts in their column.
+        f.child("fontRow_system")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(f.child("fontRow_song")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(f.child("fontRow_system")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(f.child("fontRow_system")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(ReaderSettings::instance().fontId(), QStringLiteral("song"));
     }
 
     void sizeAndFontTaps() {

@@ -3,9 +3,11 @@
 #include "screens/reader/reader_look.h"
 #include "ui/card_painter.h"
 #include "ui/color_math.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "widgets/reader_surface.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
 
@@ -25,6 +27,8 @@ Shadow pillShadow() {
 
 ReadMarkButton::ReadMarkButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; a click does not move the focus here.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ReaderSurface::setTextStyle(this, ReaderLook::style(textPx(ReadMarkRules::Face::Ready), QFont::Bold));
     restyle();
@@ -35,7 +39,17 @@ void ReadMarkButton::setFace(ReadMarkRules::Face face, bool isLastSection) {
         return;
     m_face = face;
     m_last = isLastSection;
-    // The pill is a state, not an action.
+    // The pill is a state, not an action. A disabled focus widget would hand the focus on to the next
+    // field, and the page would scroll there: the page's scroll area takes it instead, which moves nothing.
+    if (face == ReadMarkRules::Face::Read && hasFocus()) {
+        QWidget* keeper = parentWidget();
+        while (keeper && !qobject_cast<QAbstractScrollArea*>(keeper))
+            keeper = keeper->parentWidget();
+        if (keeper)
+            keeper->setFocus(Qt::OtherFocusReason);
+        else
+            clearFocus();
+    }
     setEnabled(face != ReadMarkRules::Face::Read);
     setCursor(face == ReadMarkRules::Face::Read ? Qt::ArrowCursor : Qt::PointingHandCursor);
     // Not setText(): a button's text change lays the page out again.
@@ -155,11 +169,8 @@ void ReadMarkButton::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.drawText(QRectF(x + is + kGap, box.top(), contentW - is - kGap + 1, box.height()),
                Qt::AlignVCenter | Qt::AlignLeft, m_words);
-    if (hasFocus() && m_face != ReadMarkRules::Face::Read) {
-        p.setPen(QPen(color::withAlpha(ink, 0.5), 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(3, 3, -3, -3), kRadius - 3, kRadius - 3);
-    }
+    if (hasFocus() && m_face != ReadMarkRules::Face::Read)
+        FocusRing::paint(p, box, kRadius, 0);
 }
 
 void ReadMarkButton::changeEvent(QEvent* e) {

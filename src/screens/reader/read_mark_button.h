@@ -22,6 +22,9 @@ public:
     const QString& words() const { return m_words; }
     void setSkin(const ReaderSkin& skin);
 
+    // The room around the face kept for the pill's shadow: the face's edges are this far inside.
+    QMargins shadowRoom() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -40,7 +43,6 @@ private:
     QSize boxSize(ReadMarkRules::Face face) const;
     // The current face's box, centred in the room of the largest one.
     QRectF faceBox() const;
-    QMargins shadowRoom() const;
 
     ReadMarkRules::Face m_face = ReadMarkRules::Face::Ready;
     bool m_last = false;

@@ -2,6 +2,7 @@
 
 #include "screens/reader/reader_look.h"
 #include "ui/color_math.h"
+#include "ui/focus_ring.h"
 #include "ui/header_texts.h"
 #include "ui/icons.h"
 #include "widgets/reader_surface.h"
@@ -11,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lumavo {
 
@@ -33,7 +36,8 @@ SectionBlockCard::SectionBlockCard(Face face, const ReaderSkin& skin, BodyFactor
 
     m_header->setObjectName(QStringLiteral("sectionCardHeader"));
     m_header->setCursor(Qt::PointingHandCursor);
-    m_header->setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches the header and rings the card; a click opens it without taking the focus.
+    m_header->setFocusPolicy(Qt::TabFocus);
     m_header->setMinimumHeight(kMinHeaderHeight);
     m_header->installEventFilter(this);
     auto* row = new QHBoxLayout(m_header);
@@ -128,6 +132,8 @@ bool SectionBlockCard::eventFilter(QObject* watched, QEvent* event) {
                 toggle();
                 return true;
             }
+        } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            update(); // the ring
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -137,6 +143,16 @@ bool SectionBlockCard::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return ReaderCard::eventFilter(watched, event);
+}
+
+void SectionBlockCard::paintEvent(QPaintEvent* e) {
+    ReaderCard::paintEvent(e);
+    if (!m_header->hasFocus())
+        return;
+    QPainter p(this);
+    const QMargins room = contentsMargins();
+    FocusRing::paint(p, boxRect(), radius(),
+                     std::min({room.left(), room.top(), room.right(), room.bottom()}));
 }
 
 } // namespace lumavo

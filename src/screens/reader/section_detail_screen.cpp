@@ -4,6 +4,7 @@
 #include "core/read_mark_rules.h"
 #include "core/section_markup_parser.h"
 #include "core/stage_file_path.h"
+#include "core/stage_grid_shape.h"
 #include "core/text_util.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -23,6 +24,7 @@
 #include "ui/card.h"
 #include "ui/color_math.h"
 #include "ui/icons.h"
+#include "ui/keyboard_nav.h"
 #include "ui/navigation_stack.h"
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
@@ -41,7 +43,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -57,6 +58,10 @@ constexpr QRgb kGold = 0xFFD4A574;
 constexpr int kAutoScrollMs = 350;
 constexpr qreal kRevealAlignment = 0.18;
 constexpr int kReminderMs = 3000;
+constexpr int kPadding = 16;
+// The widest room a card of the page keeps for its shadow (the header card's); narrower ones are centred
+// in it so that every card's edges line up.
+constexpr int kSideRoom = 12;
 
 // A member of the record as text: a string as is, a number as written; none when missing or null.
 std::optional<QString> textOf(const Json& obj, const char* key) {
@@ -98,10 +103,8 @@ SectionDetailScreen::SectionDetailScreen(QString stageId, QString sectionId, QSt
       m_title(std::move(title)), m_parse(parse ? std::move(parse) : Parser(&SectionMarkupParser::parseAll)),
       m_skin(ReaderLook::effectiveSkin()) {
     setObjectName(QStringLiteral("sectionDetailScreen"));
-    // Esc goes back as the arrow does, unless a sheet or dialog over the page takes it first.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &SectionDetailScreen::back);
+    // Esc and Alt+Left go back as the arrow does, unless a sheet or dialog over the page takes them first.
+    KeyboardNav::installBackKeys(this, [this] { back(); });
     if (section && section->is_object())
         m_section = std::move(section);
 
@@ -333,6 +336,7 @@ QVBoxLayout* SectionDetailScreen::makeScrollPage(bool stopover, const QString& s
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    KeyboardNav::installScrollKeys(m_scroll, m_scroll);
     pageLayout->addWidget(m_scroll);
 
     m_header =
@@ -365,18 +369,21 @@ QVBoxLayout* SectionDetailScreen::makeScrollPage(bool stopover, const QString& s
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addSpacing(m_header->expandedHeight());
-    auto* audio = new QWidget;
-    audio->setObjectName(QStringLiteral("audioModeBarSlot"));
-    auto* audioLayout = new QVBoxLayout(audio);
+    m_audioSlot = new QWidget;
+    m_audioSlot->setObjectName(QStringLiteral("audioModeBarSlot"));
+    auto* audioLayout = new QVBoxLayout(m_audioSlot);
     audioLayout->setContentsMargins(16, 14, 16, 0);
-    column->addWidget(audio);
+    column->addWidget(m_audioSlot);
     auto* list = new QVBoxLayout;
-    // The cards keep room for their shadows inside themselves, which makes up the rest of the padding.
-    list->setContentsMargins(8, 8, 8, 16);
+    // Gaps are measured between the cards' edges: the spacings give back the room the cards keep for
+    // their shadows (see addBlockSlot()), the side margins follow the page's width (placeColumn()).
     list->setSpacing(0);
+    m_list = list;
     column->addLayout(list);
     column->addStretch(1);
     m_scroll->setWidget(inner);
+    // Transparent: the page's skin shows through, whatever the content was first polished with.
+    inner->setAutoFillBackground(false);
 
     QScrollBar* bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &SectionDetailScreen::onScrolled);
@@ -394,31 +401,65 @@ QVBoxLayout* SectionDetailScreen::makeScrollPage(bool stopover, const QString& s
     return list;
 }
 
-void SectionDetailScreen::addBlockSlot(QVBoxLayout* list, QWidget* card, const QString& speech) {
+void SectionDetailScreen::addBlockSlot(QVBoxLayout* list, QWidget* card, const QString& speech,
+                                       int gapBelow) {
     auto* slot = new BlockSlot(int(m_slots.size()), card);
+    // Every card's edges line up, whatever room its own shadow takes.
+    const QMargins room = card->contentsMargins();
+    slot->layout()->setContentsMargins(kSideRoom - room.left(), 0, kSideRoom - room.right(), 0);
+    addGap(list, room.top());
     m_slots.append(slot);
     m_blockTexts.append(speech);
     list->addWidget(slot);
+    m_gapBelow = gapBelow;
+    m_roomBelow = room.bottom();
+}
+
+void SectionDetailScreen::addGap(QVBoxLayout* list, int roomAbove) {
+    // What the list's padding or the gap after the last card asks for, less the shadows' room on both
+    // sides (a negative spacing lets the rooms overlap).
+    list->addSpacing(m_gapBelow - m_roomBelow - roomAbove);
+    m_gapBelow = 0;
+    m_roomBelow = 0;
+}
+
+void SectionDetailScreen::placeColumn() {
+    if (!m_list || !m_scroll)
+        return;
+    // The cards' edges 16 px in, or a 760 px column centred on a wide page, as on the home page.
+    const int side = std::max(kPadding, (m_scroll->viewport()->width() - StageGridShape::kColumnWidth) / 2);
+    const QMargins list = m_list->contentsMargins();
+    if (list.left() != side - kSideRoom)
+        m_list->setContentsMargins(side - kSideRoom, 0, side - kSideRoom, kPadding);
+    if (m_audioSlot && m_audioSlot->layout())
+        m_audioSlot->layout()->setContentsMargins(side, 14, side, 0);
 }
 
 void SectionDetailScreen::buildSectionPage(const QString& header, const SectionParseResult& parsed,
                                            const QString& content, const QString& subtitle) {
     QVBoxLayout* list = makeScrollPage(false, subtitle);
     m_blockTexts.clear();
+    m_gapBelow = kPadding;
     if (!header.isEmpty()) {
         auto* card = new SectionBodyCard(SectionBodyCard::Kind::Header, header, m_skin);
         m_bodyCards.append(card);
-        addBlockSlot(list, card, header);
+        addBlockSlot(list, card, header, 16);
     }
     if (!parsed.sections.isEmpty()) {
         _buildAllSectionCards(list, parsed.sections);
-        list->addSpacing(12);
+        m_gapBelow += 32; // after the last card's own 12
     } else if (!parsed.body.isEmpty()) {
         auto* card = new SectionBodyCard(SectionBodyCard::Kind::Raw, content, m_skin);
         m_bodyCards.append(card);
-        addBlockSlot(list, card, content);
+        addBlockSlot(list, card, content, 0);
     }
-    list->addWidget(_buildReadMark(), 0, Qt::AlignHCenter);
+    ReadMarkButton* mark = _buildReadMark();
+    // 8 above and below the mark, whose face sits inside the room of its shadow.
+    m_gapBelow += 8;
+    addGap(list, mark->shadowRoom().top());
+    list->addWidget(mark, 0, Qt::AlignHCenter);
+    list->addSpacing(8 - mark->shadowRoom().bottom());
+    placeColumn();
 }
 
 void SectionDetailScreen::_buildAllSectionCards(QVBoxLayout* list, const QList<BlockRecord>& blocks) {
@@ -428,7 +469,8 @@ void SectionDetailScreen::_buildAllSectionCards(QVBoxLayout* list, const QList<B
         // While this page reads aloud every card is open, also one made now.
         if (made.card && m_readingAloud)
             made.card->setExpanded(true);
-        addBlockSlot(list, made.widget, made.speech);
+        // Each card has 12 px below it.
+        addBlockSlot(list, made.widget, made.speech, 12);
     }
 }
 
@@ -455,8 +497,10 @@ void SectionDetailScreen::buildStopoverPage(const QString& content) {
     layout->addWidget(body);
     m_stopoverCard = card;
     m_stopoverBody = body;
-    addBlockSlot(list, card, content);
-    list->addSpacing(24);
+    m_gapBelow = kPadding;
+    addBlockSlot(list, card, content, 24);
+    addGap(list, 0);
+    placeColumn();
     applySkin();
 }
 
@@ -471,6 +515,7 @@ QList<SectionBlockCard*> SectionDetailScreen::blockCards() const {
 // --- Scrolling and progress
 
 void SectionDetailScreen::placeHeader() {
+    placeColumn();
     if (!m_header || !m_scroll)
         return;
     m_header->setGeometry(0, 0, m_scroll->viewport()->width(), m_header->height());

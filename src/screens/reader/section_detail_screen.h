@@ -138,7 +138,13 @@ private:
     void buildStopoverPage(const QString& content);
     // A page that scrolls under a collapsing header; returns the layout of its reading list.
     QVBoxLayout* makeScrollPage(bool stopover, const QString& subtitle);
-    void addBlockSlot(QVBoxLayout* list, QWidget* card, const QString& speech);
+    // Adds the card in its block slot, after the gap the card before it asked for; `gapBelow` is the gap
+    // this one asks for below its edge.
+    void addBlockSlot(QVBoxLayout* list, QWidget* card, const QString& speech, int gapBelow);
+    // The gap asked for below the last card, before a part whose edge is `roomAbove` inside its top.
+    void addGap(QVBoxLayout* list, int roomAbove);
+    // The list's side margins for the page's width.
+    void placeColumn();
     void setView(View view, QWidget* page);
     // The back arrow and Esc: leaves through the stack, which asks confirmLeave() first.
     void back();
@@ -170,6 +176,10 @@ private:
     QWidget* m_page = nullptr;    // inside the surface: the skin's background
     QWidget* m_content = nullptr; // the view now shown
     QWidget* m_ttsBarSlot = nullptr;
+    QWidget* m_audioSlot = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    int m_gapBelow = 0;  // the gap the last part added asks for below its edge
+    int m_roomBelow = 0; // the room below that part's edge (its shadow's)
     QScrollArea* m_scroll = nullptr;
     SectionHeaderBar* m_header = nullptr;
     ReadMarkButton* m_readMark = nullptr;

@@ -106,7 +106,8 @@ QToolButton* SectionHeaderBar::makeButton(const QString& iconName, const QString
     b->setIcon(Icons::icon(iconName, Qt::white));
     b->setStyleSheet(QStringLiteral("QToolButton{border:none;border-radius:24px;background:transparent;}"
                                     "QToolButton:hover{background:rgba(255,255,255,40);}"
-                                    "QToolButton:pressed{background:rgba(255,255,255,70);}"));
+                                    "QToolButton:pressed{background:rgba(255,255,255,70);}"
+                                    "QToolButton:focus{border:2px solid white;}"));
     return b;
 }
 

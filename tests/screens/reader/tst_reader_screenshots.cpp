@@ -71,7 +71,11 @@ private slots:
         Shown shown(sectionId, sectionId + u"里 "_s);
         SectionDetailScreen* s = shown.s;
         QCOMPARE(s->skin().id, skin);
-        QVERIFY(!saveScreenshot(&shown.stack, u"reader_%1_%2_top"_s.arg(sectionId, skin)).isEmpty());
+        const QString top = saveScreenshot(&shown.stack, u"reader_%1_%2_top"_s.arg(sectionId, skin));
+        QVERIFY(!top.isEmpty());
+        // The page colour is the skin's own, beside the cards.
+        const QImage shot(top);
+        QCOMPARE(shot.pixelColor(2, shot.height() / 2).name(), ReaderSkin::byId(skin)->background.name());
         for (SectionBlockCard* c : s->blockCards())
             c->setExpanded(true);
         settleEvents(4);
@@ -99,6 +103,20 @@ private slots:
         QVERIFY(!saveScreenshot(&shown.stack, u"reader_stopover_%1"_s.arg(skin)).isEmpty());
         QVERIFY(wholePage(s).save(QStringLiteral(LUMAVO_BINARY_DIR "/screenshots/") +
                                   u"reader_stopover_%1_whole.png"_s.arg(skin)));
+    }
+
+    // A wide window: the cards keep the home page's 760 px column in the middle.
+    void aWideWindow() {
+        TestPlatform p;
+        auto look = useAppLook(false);
+        runTask(ReaderSettings::instance().setSkin(ReaderSkin::green()));
+        Shown shown(u"1.1"_s, u"1.1里 "_s);
+        shown.stack.resize(1600, 900);
+        settleEvents(4);
+        const QString path = saveScreenshot(&shown.stack, u"reader_1.1_green_wide"_s);
+        QVERIFY(!path.isEmpty());
+        const QImage shot(path);
+        QCOMPARE(shot.pixelColor(200, shot.height() / 2).name(), ReaderSkin::green().background.name());
     }
 
     void theParseErrorPage() {

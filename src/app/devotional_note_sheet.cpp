@@ -1,0 +1,75 @@
+#include "app/devotional_note_sheet.h"
+
+#include "screens/page_parts.h"
+#include "services/devotional_note_store.h"
+#include "ui/bottom_sheet.h"
+#include "ui/buttons.h"
+#include "ui/color_math.h"
+#include "ui/growing_text_field.h"
+#include "ui/refresh_notifier.h"
+#include "ui/theme_controller.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumavo {
+
+namespace {
+constexpr QRgb kAccent = 0xFFD4A574;
+constexpr auto kAppFont = PageParts::LabelFont::App;
+} // namespace
+
+DevotionalNoteSheet::DevotionalNoteSheet(QString noteKey, const QString& title, const QString& source,
+                                         const QString& text, QWidget* parent)
+    : QWidget(parent), m_key(std::move(noteKey)) {
+    setObjectName(QStringLiteral("devotionalNoteSheet"));
+    const Theme& theme = ThemeController::current();
+    const bool dark = theme.isDark();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 20);
+    layout->setSpacing(8);
+
+    auto* head = PageParts::label(title.trimmed().isEmpty() ? QStringLiteral("（无标题）") : title, 16, true,
+                                  kAppFont, theme.colorScheme.onSurface, "devotionalNoteSheetTitle");
+    layout->addWidget(head);
+    layout->addWidget(PageParts::label(source + QStringLiteral(" · 改动已自动保存"), 12, false, kAppFont,
+                                       QColor(0xFF9E9E9E), "devotionalNoteSheetSource"));
+
+    m_field = new GrowingTextField;
+    m_field->setObjectName(QStringLiteral("devotionalNoteField"));
+    m_field->setFont(PageParts::appFont(14, false));
+    m_field->setHint(QStringLiteral("记录你的感动..."));
+    m_field->setHintFont(PageParts::appFont(13, false));
+    m_field->setLines(3, kMaxLines);
+    m_field->setPadding(QMargins(12, 10, 12, 10));
+    m_field->setFill(dark ? QColor(0xFF3A3A3A) : QColor(Qt::white));
+    m_field->setOutline(color::withByteAlpha(QColor::fromRgba(kAccent), 0.45), 10);
+    m_field->setTextColor(dark ? QColor(0xFFE9E2D6) : QColor(0xFF1F1A16));
+    m_field->setCursorColor(QColor::fromRgba(kAccent));
+    m_field->setText(text);
+    connect(m_field, &GrowingTextField::textEdited, this, [this](const QString& typed) {
+        persistNote(m_key, typed);
+        emit noteEdited(typed);
+    });
+    layout->addWidget(m_field);
+
+    m_done = makeButton(QStringLiteral("完成"), ButtonRole::Raised);
+    m_done->setObjectName(QStringLiteral("devotionalNoteDone"));
+    m_done->setMinimumHeight(40);
+    connect(m_done, &QPushButton::clicked, this, [this] { BottomSheet::close(this, 1); });
+    layout->addSpacing(4);
+    layout->addWidget(m_done);
+}
+
+DevotionalNoteSheet::~DevotionalNoteSheet() {
+    // The last text once more, as the sheet goes (every change was stored already).
+    persistNote(m_key, m_field->text());
+}
+
+void DevotionalNoteSheet::persistNote(const QString& noteKey, const QString& text) {
+    if (DevotionalNoteStore::persist(noteKey, text))
+        profileRefresh().bump();
+}
+
+} // namespace lumavo

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/json_util.h"
+#include "platform/preferences_store.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <stdexcept>
+#include <utility>
+
+namespace lumavo {
+
+// A backup text that cannot be read; message() is what the user is told.
+class BackupFormatError : public std::runtime_error {
+public:
+    explicit BackupFormatError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Personal keys and their values in order, each key once.
+using BackupData = QList<std::pair<QString, PrefValue>>;
+
+// An export: the text, how many keys it carries, and how many personal keys it had to leave out because
+// their names cannot stand on a marker line.
+struct BackupExport {
+    QString text;
+    int keys = 0;
+    int leftOut = 0;
+};
+
+// Carries the user's personal content (notes and their index, prayers, answers, plan cells, insights)
+// from one device to another as plain text, and writes an imported text back into the preferences.
+//
+// An import writes all of its keys in one commit or none. A key in the backup replaces this device's
+// value, except the prayer list and the note index, which are merged item by item (the backup's wins),
+// so what only this device holds stays.
+class BackupService {
+public:
+    BackupService() = delete;
+
+    // "devotional_note…", "my_prayers_v1", "reflection_…", "actionplan_…" and the insight prefixes.
+    static bool isPersonalKey(const QString& key);
+
+    // Every personal key with its stored value, in the store's key order. Store failures propagate.
+    static QCoro::Task<BackupData> collectPersonalData();
+    // The version 2 text of the personal data, keys in UTF-16 order.
+    static QCoro::Task<BackupExport> exportPersonal();
+    static QCoro::Task<QString> exportPersonalText();
+
+    static bool looksLikeBackup(const QString& text);
+    // The keys and values of a version 2 or version 1 text (all keys, personal or not). Throws
+    // BackupFormatError.
+    static BackupData parseBackupText(const QString& text);
+    // The number of keys written. Throws BackupFormatError, or the store's failure (nothing written then).
+    static QCoro::Task<int> importPersonalData(QString text);
+
+    // The text as a JSON object, none when it is not one.
+    static std::optional<Json> _tryDecodeJson(const QString& text);
+    // The personal string members of a cut-off version 1 text.
+    static BackupData _salvageTruncated(const QString& text);
+    // Writes the personal entries in one commit and returns how many.
+    static int _writeBack(const BackupData& data);
+
+    // The stored value as the backup writes it: a text as it is, anything else as compact JSON.
+    static QString valueText(const PrefValue& value);
+    // A version 1 value as it is stored: numbers, booleans and texts by their type (an integer beyond 64
+    // bits as a real), anything else as its compact JSON text.
+    static PrefValue valueOf(const Json& value);
+};
+
+} // namespace lumavo

@@ -1,0 +1,206 @@
+#include "services/record_summary.h"
+
+#include "core/insight_kind.h"
+#include "core/json_util.h"
+#include "core/text_util.h"
+#include "platform/platform.h"
+#include "platform/preferences_store.h"
+#include "services/action_plan_service.h"
+#include "services/insight_service.h"
+#include "services/reflection_service.h"
+
+#include <QHash>
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+
+namespace lumavo {
+
+namespace {
+
+const QString kPrayersKey = u"my_prayers_v1"_s;
+const QString kNotePrefix = u"devotional_note_"_s;
+const QString kNoteIndexKey = u"devotional_note_index"_s;
+
+// The newest entry met so far: a time not smaller than the newest one's wins, so among equal times the
+// last one met does.
+class Newest {
+public:
+    void offer(const QString& time, const QString& text) {
+        if (time < m_time)
+            return;
+        m_time = time;
+        m_text = text;
+    }
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_time;
+    QString m_text;
+};
+
+QString textOf(const Json& obj, const char* key, const char* fallback) {
+    for (const char* k : {key, fallback}) {
+        const auto it = obj.find(k);
+        if (it != obj.end() && !it->is_null())
+            return jsonValueText(*it);
+    }
+    return QString();
+}
+
+bool hasMember(const Json& obj, const char* key) {
+    const auto it = obj.find(key);
+    return it != obj.end() && !it->is_null();
+}
+
+std::optional<Json> prayerArray() {
+    const auto stored = Platform::prefs().getString(kPrayersKey);
+    if (!stored || stored->isEmpty())
+        return std::nullopt;
+    auto list = parseJson(stored->toUtf8());
+    if (!list || !list->is_array())
+        return std::nullopt;
+    return list;
+}
+
+void gatherPrayers(RecordCount& out) {
+    const auto list = prayerArray();
+    if (!list)
+        return;
+    out.count = int(list->size());
+    Newest newest;
+    for (const Json& item : *list) {
+        if (!item.is_object())
+            continue;
+        newest.offer(textOf(item, "createdAt", "date"), textOf(item, "title", "content"));
+    }
+    out.latest = newest.text();
+}
+
+template <typename Map> void gatherVersions(const Map& grouped, RecordCount& out) {
+    Newest newest;
+    for (auto it = grouped.cbegin(); it != grouped.cend(); ++it) {
+        for (const auto& v : it.value()) {
+            ++out.count;
+            newest.offer(v.createdAt, v.text);
+        }
+    }
+    out.latest = newest.text();
+}
+
+// Note keys are counted (the index holds their times only), so a note the index misses still counts.
+void gatherNotes(RecordCount& out) {
+    PreferencesStore& prefs = Platform::prefs();
+    QHash<QString, QString> times;
+    if (const auto index = prefs.getString(kNoteIndexKey)) {
+        if (const auto obj = parseJsonObject(index->toUtf8()))
+            for (auto it = obj->begin(); it != obj->end(); ++it)
+                times.insert(toQString(it.key()), jsonValueText(it.value()));
+    }
+    Newest newest;
+    for (const QString& key : prefs.keys()) {
+        if (!key.startsWith(kNotePrefix) || key == kNoteIndexKey)
+            continue;
+        const auto body = prefs.getString(key);
+        if (!body || text::isBlank(*body))
+            continue;
+        ++out.count;
+        newest.offer(times.value(key), *body);
+    }
+    out.latest = newest.text();
+}
+
+template <typename F> void guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception&) {
+        // this kind keeps what it gathered; the others go on
+    }
+}
+
+} // namespace
+
+QCoro::Task<RecordSummaryData> RecordSummary::gather(Pause between) {
+    RecordSummaryData d;
+    const auto pause = [&between]() -> QCoro::Task<void> {
+        if (between)
+            return between();
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    guarded([&] { gatherPrayers(d.prayers); });
+    co_await pause();
+    try {
+        gatherVersions(co_await ActionPlanService::getAllGrouped(), d.actionPlans);
+        d.actionAnswers = d.actionPlans.count;
+        const auto cells = co_await ActionPlanService::getAllFilledCells();
+        for (const auto& inner : cells)
+            d.filledCells += int(inner.size());
+        d.actionPlans.count += d.filledCells;
+    } catch (const std::exception&) {
+    }
+    co_await pause();
+    try {
+        const QList<InsightGroup> groups = co_await InsightService::getAllGrouped();
+        Newest newest[3];
+        RecordCount* counts[3] = {&d.lamp, &d.ambrel, &d.footprint};
+        for (const InsightGroup& g : groups) {
+            for (const auto& v : g.records) {
+                ++counts[g.kind.index()]->count;
+                newest[g.kind.index()].offer(v.createdAt, v.text);
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            counts[k]->latest = newest[k].text();
+    } catch (const std::exception&) {
+    }
+    co_await pause();
+    try {
+        gatherVersions(co_await ReflectionService::getAllGrouped(), d.reflections);
+    } catch (const std::exception&) {
+    }
+    co_await pause();
+    guarded([&] { gatherNotes(d.notes); });
+    co_return d;
+}
+
+QList<RecordSummary::Prayer> RecordSummary::prayers() {
+    QList<Prayer> out;
+    try {
+        const auto list = prayerArray();
+        if (!list)
+            return out;
+        for (const Json& item : *list) {
+            if (!item.is_object())
+                continue;
+            Prayer p;
+            p.title = hasMember(item, "title") || hasMember(item, "content")
+                          ? textOf(item, "title", "content")
+                          : u"（无标题）"_s;
+            p.detail = textOf(item, "detail", "note");
+            p.answered = jsonString(item, "status") == u"answered"_s;
+            out.append(p);
+        }
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+
+QList<RecordSummary::Note> RecordSummary::notes() {
+    QList<Note> out;
+    PreferencesStore& prefs = Platform::prefs();
+    for (const QString& key : prefs.keys()) {
+        if (!key.startsWith(kNotePrefix) || key == kNoteIndexKey)
+            continue;
+        // A value of another kind is skipped, not the end of the list.
+        const auto body = prefs.getString(key);
+        if (!body || text::isBlank(*body))
+            continue;
+        const QString rest = key.mid(kNotePrefix.size());
+        const QStringList pieces = rest.split(u"::"_s);
+        out.append({pieces.size() >= 2 ? pieces[1] : rest, *body});
+    }
+    return out;
+}
+
+} // namespace lumavo

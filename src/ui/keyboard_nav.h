@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+class QAbstractScrollArea;
+class QWidget;
+
+namespace lumavo {
+
+// The keys every page answers without a click first.
+//
+//     KeyboardNav::installBackKeys(this, [this] { back(); });   // Esc and Alt+Left
+//     KeyboardNav::installScrollKeys(this, m_scroll);           // Home, End, Page Up, Page Down
+//
+// The back keys act while the focus is inside `page` (the navigation stack puts it there when the page
+// comes on top), so a sheet or dialog over the page keeps its own Esc. The scroll keys act while `owner`
+// is shown, wherever the focus is, except inside a sheet or dialog; a text field keeps them for itself.
+// Both move the page as the user's own scrolling does (scroll-bar actions).
+class KeyboardNav {
+public:
+    KeyboardNav() = delete;
+
+    static void installBackKeys(QWidget* page, std::function<void()> back);
+    static void installScrollKeys(QWidget* owner, QAbstractScrollArea* area);
+    // Whether the focus is in a sheet or dialog over the window.
+    static bool focusInOverlay();
+};
+
+} // namespace lumavo
