@@ -33,11 +33,12 @@ int main(int argc, char** argv) {
         screen.repaint();
         frames.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    // The share while the animation runs on after the title sequence (frame 200 on, t past 3.2 s).
     double total = 0;
-    for (double f : frames)
-        total += f;
+    for (size_t i = 200; i < frames.size(); ++i)
+        total += frames[i];
     bench::report("welcome frame median", bench::median(frames), "ms");
     bench::report("welcome frame slowest", *std::max_element(frames.begin(), frames.end()), "ms");
-    bench::report("welcome core share at 60 fps", total / double(frames.size()) * 60 / 1000 * 100, "%");
+    bench::report("welcome core share at 60 fps", total / double(frames.size() - 200) * 60 / 1000 * 100, "%");
     return 0;
 }

@@ -400,15 +400,10 @@ void WelcomeScreen::paintHeroTexts(QPainter& p, const Layout& l, double t) const
     FootprintTrail::paint(p, QPointF(cx - FootprintTrail::kSize.width() / 2, kTrailTop), t);
 }
 
-void WelcomeScreen::paintCard(QPainter& p, const Layout& l, double t) const {
+void WelcomeScreen::paintCard(QPainter& p, const Layout& l) const {
     const QRectF card = l.card;
-    const double q = WelcomeTimeline::eased(t, 2000, 700);
-    if (q <= 0)
-        return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(q);
-    p.translate(0, 26 * (1 - q));
     // Shadow, body, glow cut by the rounded edge, border.
     QPainterPath shape;
     shape.addRoundedRect(card, 18, 18);
@@ -570,32 +565,34 @@ void WelcomeScreen::paintEvent(QPaintEvent*) {
     p.restore();
 
     const bool finished = t >= WelcomeTimeline::kBootMs;
-    if (!finished) {
+    if (!finished)
         paintHeroTexts(p, l, t);
-        paintCard(p, l, t);
+    p.restore();
+    // Painted once at the scale they are shown at, then copied without a transform: the card as it stands
+    // (it only fades and rises in), the title column once it is complete.
+    const QSizeF shown = QSizeF(l.width, kHeroH + 10 + kCardH + 12) * l.scale;
+    if (m_cardCache.isNull()) {
+        m_cardCache = blank(shown, dpr);
+        QPainter cp(&m_cardCache);
+        cp.scale(l.scale, l.scale);
+        paintCard(cp, l);
+    }
+    if (finished && m_heroCache.isNull()) {
+        m_heroCache = blank(shown, dpr);
+        QPainter hp(&m_heroCache);
+        hp.scale(l.scale, l.scale);
+        paintHeroTexts(hp, l, t);
+    }
+    p.save();
+    p.setClipRect(l.area);
+    if (finished)
+        p.drawPixmap(l.origin, m_heroCache);
+    const double card = WelcomeTimeline::eased(t, 2000, 700);
+    if (card > 0) {
+        p.setOpacity(card);
+        p.drawPixmap(l.origin + QPointF(0, 26 * (1 - card) * l.scale), m_cardCache);
     }
     p.restore();
-    if (finished) {
-        // Painted once at the scale they are shown at, then copied without a transform.
-        const QSizeF shown = QSizeF(l.width, kHeroH + 10 + kCardH + 12) * l.scale;
-        if (m_heroCache.isNull()) {
-            m_heroCache = blank(shown, dpr);
-            QPainter hp(&m_heroCache);
-            hp.scale(l.scale, l.scale);
-            paintHeroTexts(hp, l, t);
-        }
-        if (m_cardCache.isNull()) {
-            m_cardCache = blank(shown, dpr);
-            QPainter cp(&m_cardCache);
-            cp.scale(l.scale, l.scale);
-            paintCard(cp, l, t);
-        }
-        p.save();
-        p.setClipRect(l.area);
-        p.drawPixmap(l.origin, m_heroCache);
-        p.drawPixmap(l.origin, m_cardCache);
-        p.restore();
-    }
 
     // The hint breathes between 0.4 and 0.95.
     p.setOpacity(0.4 + 0.55 * WelcomeTimeline::pulse(elapsed));

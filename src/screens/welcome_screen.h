@@ -66,7 +66,7 @@ private:
     void paintBackground(QPainter& p);
     void paintBars(QPainter& p, const Layout& l);
     void paintHeroTexts(QPainter& p, const Layout& l, double t) const;
-    void paintCard(QPainter& p, const Layout& l, double t) const;
+    void paintCard(QPainter& p, const Layout& l) const;
     qint64 elapsedMs() const;
 
     std::function<void()> m_onEnter;
