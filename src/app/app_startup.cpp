@@ -10,6 +10,7 @@
 #include "services/feedback_service.h"
 #include "services/reader_settings.h"
 #include "services/stats_service.h"
+#include "services/update_service.h"
 #include "services/usage_tracker.h"
 
 #include <QDateTime>
@@ -91,7 +92,7 @@ QCoro::Task<bool> AppStartup::run() {
     co_await guarded(StatsService::init(), "community counts");
     co_await guarded(AccessService::loadUpdateGate(), "update gate");
     co_await guarded(AccessService::ensureSectionCounts(), "section counts");
-    // The self-update's stored gate loads here once the self-update exists.
+    co_await guarded(UpdateService::loadGate(), "stored forced update");
     co_await guarded(ReaderSettings::instance().load(isDark), "reader settings");
     co_return isDark;
 }

@@ -4,10 +4,9 @@
 #include "app/devotional_page.h"
 #include "core/async.h"
 #include "screens/home_page_new.h"
+#include "screens/profile_page.h"
 #include "services/access_service.h"
 #include "services/usage_tracker.h"
-#include "ui/app_bar.h"
-#include "ui/placeholder_page.h"
 #include "ui/refresh_notifier.h"
 
 #include <QGuiApplication>
@@ -34,17 +33,16 @@ MainScreen::MainScreen(QWidget* parent)
     detach(_syncIdentity(), "device login");
 }
 
-MainScreen::~MainScreen() = default;
+MainScreen::~MainScreen() {
+    m_life.reset();
+}
 
 QWidget* MainScreen::buildTabPage(int index) {
     if (index == 0)
         return new HomePageNew;
     if (index == 1)
         return new DevotionalPage;
-    static const char16_t* const names[] = {u"首页", u"路灯", u"我的"};
-    auto* page = new PlaceholderPage(QString::fromUtf16(names[qBound(0, index, 2)]));
-    page->appBar()->setBackVisible(false); // a tab page is never popped
-    return page;
+    return new ProfilePage;
 }
 
 void MainScreen::selectTab(int index) {
@@ -58,11 +56,6 @@ void MainScreen::selectTab(int index) {
         profileRefresh().bump();
     else if (index == 0)
         homeRefresh().bump();
-}
-
-QCoro::Task<void> MainScreen::_checkForUpdate() {
-    // The self-update's check and prompts join here; until then there is nothing to check.
-    co_return;
 }
 
 QCoro::Task<void> MainScreen::_syncIdentity() {

@@ -1,7 +1,9 @@
 #include "app/splash_gate.h"
 
 #include "app/main_screen.h"
+#include "core/async.h"
 #include "screens/welcome_screen.h"
+#include "services/sync_service.h"
 
 #include <QPointer>
 #include <QStackedLayout>
@@ -10,7 +12,8 @@ namespace lumavo {
 
 SplashGate::SplashGate(QWidget* parent) : QWidget(parent), m_layout(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("splashGate"));
-    // The read-map sync client starts here once it exists; the gate never waits for it.
+    // The gate never waits for the sync client and ignores how its run ends.
+    detach(SyncService::startupRun(), "[sync] start-up run");
     rebuild();
 }
 

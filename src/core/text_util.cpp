@@ -1,5 +1,7 @@
 #include "core/text_util.h"
 
+#include <limits>
+
 namespace lumavo::text {
 
 bool isSpace(QChar c) {
@@ -63,6 +65,35 @@ QString repairSurrogates(const QString& s) {
         }
     }
     return out;
+}
+
+std::optional<qint64> wholeNumber(const QString& raw) {
+    const QString s = trimmed(raw);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    if (i == s.size())
+        return std::nullopt;
+    // Accumulate towards the negative side, which holds one more value than the positive one.
+    qint64 value = 0;
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    for (; i < s.size(); ++i) {
+        if (!isAsciiDigit(s[i]))
+            return std::nullopt;
+        const int digit = s[i].unicode() - u'0';
+        if (value < (kMin + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == kMin)
+            return std::nullopt;
+        return -value;
+    }
+    return value;
 }
 
 } // namespace lumavo::text

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace lumavo::text {
 
@@ -13,6 +14,10 @@ bool isBlank(const QString& s);
 inline bool isAsciiDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
+// A whole number in ASCII digits with an optional sign, blanks around it allowed; none for anything else
+// or a number that qint64 cannot hold.
+std::optional<qint64> wholeNumber(const QString& raw);
+
 // Replaces unpaired surrogates with U+FFFD, so regular expressions can match the text.
 QString repairSurrogates(const QString& s);
 

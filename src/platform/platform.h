@@ -27,6 +27,9 @@ struct AppConfig {
     // The contact page's support address and WeChat official account.
     QString supportEmail = QString::fromUtf8(app_config::kSupportEmail);
     QString wechatAccount = QString::fromUtf8(app_config::kWechatAccount);
+    // Plain http to this computer passes where only https is allowed (service origins from a reply, the
+    // update package): for tests against the local fake service, never set by the app.
+    bool loopbackHttpAllowed = false;
 };
 
 // The platform objects the services reach, not owned here.

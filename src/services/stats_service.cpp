@@ -10,8 +10,6 @@
 #include "services/api_request.h"
 #include "services/usage_tracker.h"
 
-#include <limits>
-
 namespace lumavo {
 
 namespace {
@@ -20,42 +18,11 @@ const QString kPeersKey = QStringLiteral("peers_count");
 const QString kPeersDayKey = QStringLiteral("peers_count_day");
 const QString kLiKey = QStringLiteral("li_count");
 
-// A whole number written in ASCII digits with an optional sign; none when it is anything else or does not
-// fit (a count from the server may come as a number or as its text).
-std::optional<qint64> wholeNumber(const QString& raw) {
-    const QString s = text::trimmed(raw);
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-        negative = s[i] == u'-';
-        ++i;
-    }
-    if (i == s.size())
-        return std::nullopt;
-    // Accumulate towards the negative side, which holds one more value than the positive one.
-    qint64 value = 0;
-    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
-    for (; i < s.size(); ++i) {
-        if (!text::isAsciiDigit(s[i]))
-            return std::nullopt;
-        const int digit = s[i].unicode() - u'0';
-        if (value < (kMin + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == kMin)
-            return std::nullopt;
-        return -value;
-    }
-    return value;
-}
-
 std::optional<qint64> countOf(const Json& reply, const char* key) {
     auto it = reply.find(key);
     if (it == reply.end() || it->is_null())
         return std::nullopt;
-    return wholeNumber(jsonValueText(*it));
+    return text::wholeNumber(jsonValueText(*it));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/lumavo_app.h"
 #include "app/main_screen.h"
 #include "app/splash_gate.h"
+#include "screens/profile_page.h"
 #include "screens/welcome_screen.h"
 #include "services/access_service.h"
 #include "services/reader_settings.h"
@@ -167,7 +168,7 @@ void TestAppShell::tabsRebuildAndBump() {
     QCOMPARE(profile.count(), 2);
     QCOMPARE(profileRefresh().value(), 2);
     QCOMPARE(screen.currentIndex(), 2);
-    QCOMPARE(qobject_cast<PlaceholderPage*>(screen.currentPage())->standsFor(), QStringLiteral("我的"));
+    QVERIFY(qobject_cast<ProfilePage*>(screen.currentPage()));
 
     QPointer<QWidget> before = screen.currentPage();
     QTest::mouseClick(screen.navBar()->button(1), Qt::LeftButton);

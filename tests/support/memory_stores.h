@@ -7,6 +7,7 @@
 #include "platform/url_opener.h"
 
 #include <QMap>
+#include <functional>
 
 namespace lumavo::test {
 
@@ -62,10 +63,15 @@ public:
     QList<QPair<QString, QStringList>> started;
     QList<int> exits;
     bool startResult = true;
-    QString executablePath() const override { return QStringLiteral("/opt/lumavo/lumavo.exe"); }
+    QString exePath = QStringLiteral("/opt/lumavo/lumavo.exe");
+    // Runs after a start is recorded, as the started program would (the updater writes its log).
+    std::function<void(const QString&, const QStringList&)> onStart;
+    QString executablePath() const override { return exePath; }
     qint64 processId() const override { return 4242; }
     bool startDetached(const QString& program, const QStringList& arguments) override {
         started << qMakePair(program, arguments);
+        if (startResult && onStart)
+            onStart(program, arguments);
         return startResult;
     }
     void exitProcess(int code) override { exits << code; }

@@ -1,0 +1,291 @@
+#include "services/sync_service.h"
+
+#include "core/json.h"
+#include "core/read_map.h"
+#include "core/record_version.h"
+#include "core/text_util.h"
+#include "platform/clock.h"
+#include "platform/http_client.h"
+#include "platform/platform.h"
+#include "platform/preferences_store.h"
+#include "platform/secure_store.h"
+#include "services/access_service.h"
+#include "services/api_request.h"
+
+#include <QDebug>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace lumavo {
+
+namespace {
+
+const QString kApiBaseKey = QStringLiteral("api_base_url");
+const QString kTokenKey = QStringLiteral("auth_token");
+
+// A stored value as it travels: the read map as its JSON text, a list of texts as an array.
+Json wireValue(const PrefValue& value) {
+    return std::visit(
+        [](const auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                return toStd(v);
+            } else if constexpr (std::is_same_v<T, QStringList>) {
+                Json list = Json::array();
+                for (const QString& s : v)
+                    list.push_back(toStd(s));
+                return list;
+            } else {
+                return v;
+            }
+        },
+        value);
+}
+
+// A real cut towards zero, none outside what qint64 holds.
+std::optional<qint64> truncated(double value) {
+    const double d = std::trunc(value);
+    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
+// The members of one side of a merge, each as a time or none when its value gives no number: an integer
+// as it is, a real cut, a text read as a whole number, anything else (bool, null, list, object) none. A key
+// given twice keeps its first place and its last value, as a decoded object would.
+class SideReader final : public JsonEvents {
+public:
+    struct Member {
+        QString key;
+        std::optional<qint64> ms;
+    };
+    std::vector<Member> members;
+
+    bool null() override { return value(std::nullopt); }
+    bool boolean(bool) override { return value(std::nullopt); }
+    bool integer(qint64 v) override { return value(v); }
+    bool unsignedInteger(quint64 v) override {
+        return value(v > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
+                                                                     : std::optional<qint64>(v));
+    }
+    bool real(double v) override { return value(truncated(v)); }
+    bool string(std::string& v) override { return value(text::wholeNumber(toQString(v))); }
+    bool startObject() override { return open(); }
+    bool key(std::string& name) override {
+        if (m_depth == 1)
+            m_key = toQString(name);
+        return true;
+    }
+    bool endObject() override { return close(); }
+    bool startArray() override { return m_depth == 0 ? false : open(); }
+    bool endArray() override { return close(); }
+
+private:
+    bool open() {
+        if (m_depth == 1)
+            value(std::nullopt); // a nested list or object gives no number
+        ++m_depth;
+        return true;
+    }
+    bool close() {
+        --m_depth;
+        return true;
+    }
+    bool value(std::optional<qint64> ms) {
+        if (m_depth == 0)
+            return false; // not an object: the side is skipped
+        if (m_depth != 1)
+            return true;
+        const auto it = m_index.constFind(m_key);
+        if (it == m_index.constEnd()) {
+            m_index.insert(m_key, members.size());
+            members.push_back({m_key, ms});
+        } else {
+            members[*it].ms = ms;
+        }
+        return true;
+    }
+    int m_depth = 0;
+    QString m_key;
+    QHash<QString, size_t> m_index;
+};
+
+void absorb(ReadMap& map, const std::optional<QString>& side) {
+    if (!side)
+        return;
+    SideReader reader;
+    if (!streamJson(side->toUtf8(), reader, NumberOverflow::AsNull))
+        return;
+    for (const auto& m : reader.members)
+        if (m.ms)
+            map.keepEarliest(m.key, *m.ms);
+}
+
+} // namespace
+
+SyncService& SyncService::_instance() {
+    return Platform::state<SyncService>();
+}
+
+bool SyncService::isSyncedKey(const QString& key) {
+    return key.startsWith(u"read_map") || key.startsWith(u"bookmark") || key.startsWith(u"settings");
+}
+
+void SyncService::_logSync(const QString& message) {
+    qDebug().noquote() << QStringLiteral("[sync] ") + message;
+}
+
+QString SyncService::mergeReadMap(std::optional<QString> remote, std::optional<QString> local) {
+    ReadMap merged;
+    absorb(merged, local);
+    absorb(merged, remote);
+    return merged.encode();
+}
+
+QCoro::Task<void> SyncService::init() {
+    auto& prefs = Platform::prefs();
+    // This client does not fall back to the built-in origin: it waits until an origin has been stored.
+    apiBase = prefs.getString(kApiBaseKey).value_or(QString());
+    token = (co_await Platform::secure().read(kTokenKey)).value_or(QString());
+    deviceId = prefs.getString(kDeviceIdKey).value_or(QString());
+    serverTime = prefs.getString(kLastSyncKey).value_or(QString());
+    if (deviceId.isEmpty()) {
+        deviceId = QString::number(Platform::clock().epochMs());
+        prefs.setString(kDeviceIdKey, deviceId);
+    }
+}
+
+Json SyncService::entryList() const {
+    auto& prefs = Platform::prefs();
+    const QString now = RecordVersion::stamp(Platform::clock().now());
+    Json entries = Json::array();
+    for (const QString& key : prefs.keys()) {
+        if (!isSyncedKey(key))
+            continue;
+        const auto value = prefs.get(key);
+        if (!value)
+            continue;
+        Json entry = Json::object();
+        entry["key"] = toStd(key);
+        entry["value"] = wireValue(*value);
+        entry["updated_at"] = toStd(now);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+QCoro::Task<void> SyncService::_applyEntry(QString key, Json value) {
+    // Only the kinds of entry this client sends are taken back: the service cannot set other preferences.
+    if (!isSyncedKey(key))
+        co_return;
+    auto& prefs = Platform::prefs();
+    if (key.startsWith(u"read_map")) {
+        const QString remote =
+            value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump());
+        // Read, merge and write with no wait in between, so the read log's own updates cannot interleave.
+        prefs.setString(key, mergeReadMap(remote, prefs.getString(key)));
+        co_return;
+    }
+    if (value.is_boolean())
+        prefs.setBool(key, value.get<bool>());
+    else if (value.is_number_unsigned()) {
+        // Too large for the store's integers: skipped rather than wrapped.
+        if (value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))
+            prefs.setInt(key, qint64(value.get<quint64>()));
+    } else if (value.is_number_integer())
+        prefs.setInt(key, value.get<qint64>());
+    else if (value.is_number_float())
+        prefs.setDouble(key, value.get<double>());
+    else if (value.is_string())
+        prefs.setString(key, toQString(value.get<std::string>()));
+}
+
+QCoro::Task<bool> SyncService::applyReply(QByteArray body) {
+    const auto reply = parseJsonObject(body);
+    if (!reply)
+        co_return false;
+    if (auto entries = reply->find("entries"); entries != reply->end() && entries->is_array()) {
+        for (const Json& element : *entries) {
+            // A bad element is skipped alone.
+            if (!element.is_object())
+                continue;
+            const auto key = jsonString(element, "key");
+            if (!key)
+                continue;
+            const auto found = element.find("value");
+            // Named first: g++ 12 destroys a temporary inside a co_await expression twice.
+            Json value = found == element.end() ? Json() : *found;
+            co_await _applyEntry(*key, std::move(value));
+        }
+    }
+    if (auto time = jsonString(*reply, "server_time"); time && !time->isEmpty()) {
+        serverTime = *time;
+        Platform::prefs().setString(kLastSyncKey, serverTime);
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<Json>> SyncService::fullMerge() {
+    if (apiBase.isEmpty() || token.isEmpty())
+        co_return std::nullopt;
+    try {
+        Json body = Json::object();
+        body["device_id"] = toStd(deviceId);
+        body["entries"] = entryList();
+        const HttpResponse r = co_await Platform::http().send(
+            ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/merge"), body, token, kLimit));
+        if (!r.isOk())
+            co_return std::nullopt;
+        if (!co_await applyReply(r.body))
+            co_return std::nullopt;
+        co_return parseJsonObject(r.body);
+    } catch (const std::exception& e) {
+        _logSync(QStringLiteral("merge failed: ") + QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> SyncService::sync() {
+    if (apiBase.isEmpty() || token.isEmpty())
+        co_return;
+    try {
+        const Json entries = entryList();
+        if (!entries.empty()) {
+            Json body = Json::object();
+            body["device_id"] = toStd(deviceId);
+            body["entries"] = entries;
+            const HttpResponse r = co_await Platform::http().send(
+                ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/push"), body, token, kLimit));
+            if (!r.answered())
+                co_return;
+            if (r.status != 200) {
+                // Pulling now could bring older server data over progress the service has not got.
+                _logSync(QStringLiteral("push failed: HTTP %1; 跳过拉取以免覆盖本地进度").arg(r.status));
+                co_return;
+            }
+        }
+        QString url = apiBase + QStringLiteral("/api/v1/sync/pull");
+        if (!serverTime.isEmpty())
+            url += QStringLiteral("?since=") + ApiRequest::queryValue(serverTime);
+        const HttpResponse r = co_await Platform::http().send(ApiRequest::get(url, token, kLimit));
+        if (!r.answered())
+            co_return;
+        if (r.status != 200) {
+            _logSync(QStringLiteral("pull failed: HTTP %1").arg(r.status));
+            co_return;
+        }
+        co_await applyReply(r.body);
+    } catch (const std::exception& e) {
+        _logSync(QStringLiteral("sync failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> SyncService::startupRun() {
+    SyncService& client = _instance();
+    co_await client.init();
+    co_await client.fullMerge();
+    co_await client.sync();
+}
+
+} // namespace lumavo

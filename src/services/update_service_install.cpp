@@ -1,0 +1,133 @@
+// The installer half of UpdateService: download, digest, and the hand-over to the updater script.
+#include "core/update_file_name.h"
+#include "core/updater_script.h"
+#include "platform/clock.h"
+#include "platform/http_client.h"
+#include "platform/platform.h"
+#include "platform/process_launcher.h"
+#include "services/update_service.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace lumavo {
+
+namespace {
+
+const QString kNoAddress = QStringLiteral("下载地址为空");
+const QString kInsecure = QStringLiteral("下载地址不安全，已中止（仅允许 https）");
+const QString kDownloadFailed = QStringLiteral("下载失败，请检查网络后重试");
+const QString kBadDigest = QStringLiteral("文件校验失败，请重新下载");
+const QString kStartFailed = QStringLiteral("启动更新器失败");
+const QString kRestarting = QStringLiteral("正在更新，程序即将重启…");
+
+qint64 fileSize(const QString& path) {
+    return QFileInfo(path).exists() ? QFileInfo(path).size() : 0;
+}
+
+QString readFrom(const QString& path, qint64 offset) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(std::min(offset, f.size())))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+QCoro::Task<UpdateResult> UpdateService::performUpdate(UpdateInfo info, Progress onProgress) {
+    if (!info.downloadUrl || info.downloadUrl->isEmpty())
+        co_return UpdateResult{false, kNoAddress};
+    const QString address = *info.downloadUrl;
+    if (!isSecureAddress(address))
+        co_return UpdateResult{false, kInsecure};
+    const auto file = co_await downloadFile(address, std::move(onProgress));
+    if (!file)
+        co_return UpdateResult{false, kDownloadFailed};
+    if (co_await verifySha256(*file, info.sha256))
+        co_return co_await _applyWindows(*file);
+    QFile::remove(*file);
+    co_return UpdateResult{false, kBadDigest};
+}
+
+QCoro::Task<std::optional<QString>> UpdateService::downloadFile(QString url, Progress onProgress) {
+    if (!isSecureAddress(url))
+        co_return std::nullopt;
+    const auto name = UpdateFileName::fromUrl(url);
+    if (!name)
+        co_return std::nullopt;
+    DownloadRequest req;
+    req.url = url;
+    req.targetPath = QDir(QDir::tempPath()).filePath(*name);
+    req.headersTimeout = kDownloadHeadersLimit;
+    req.inactivityTimeout = kDownloadSilenceLimit;
+    req.totalTimeout.reset();
+    // Called on every piece, at most ten times a second; only a known size gives a fraction.
+    req.onProgress = [onProgress](qint64 received, qint64 total) {
+        if (onProgress && total > 0)
+            onProgress(std::min(1.0, double(received) / double(total)));
+    };
+    const DownloadResult r = co_await Platform::http().download(std::move(req));
+    // A partial file is removed by the download itself; a 206 cannot come without a Range asked for.
+    if (!r.ok() || r.status != 200)
+        co_return std::nullopt;
+    co_return QDir(QDir::tempPath()).filePath(*name);
+}
+
+QCoro::Task<QString> UpdateService::sha256Of(QString file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        co_return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Read in pieces: the package is never held whole.
+    if (!hash.addData(&f))
+        co_return QString();
+    co_return QString::fromLatin1(hash.result().toHex());
+}
+
+QCoro::Task<bool> UpdateService::verifySha256(QString file, std::optional<QString> expected) {
+    // Never skipped: an offer without a well-formed digest cannot be installed.
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}\\z"));
+    if (!expected || !hex.match(*expected).hasMatch())
+        co_return false;
+    const QString actual = co_await sha256Of(file);
+    co_return !actual.isEmpty() && actual == expected->toLower();
+}
+
+QCoro::Task<UpdateResult> UpdateService::_applyWindows(QString file) {
+    ProcessLauncher& launcher = Platform::launcher();
+    const QString installDir = QFileInfo(launcher.executablePath()).absolutePath();
+    const QString scriptPath = QDir(installDir).filePath(UpdaterScript::kFileName);
+    {
+        QSaveFile script(scriptPath);
+        if (!script.open(QIODevice::WriteOnly) || script.write(UpdaterScript::text().toLatin1()) < 0 ||
+            !script.commit())
+            co_return UpdateResult{false, kStartFailed};
+    }
+    const qint64 pid = launcher.processId();
+    const QString log = QDir(QDir::tempPath()).filePath(UpdaterScript::kLogName);
+    const qint64 logBefore = fileSize(log);
+    if (!launcher.startDetached(UpdaterScript::powershellPath(),
+                                UpdaterScript::arguments(scriptPath, installDir, file, pid)))
+        co_return UpdateResult{false, kStartFailed};
+
+    // Started is not running: only the script's first log line for this process says it took over.
+    Clock& clock = Platform::clock();
+    const qint64 until = clock.monotonicMs() + kUpdaterStartWaitMs;
+    bool started = UpdaterScript::logShowsStart(readFrom(log, logBefore), pid);
+    while (!started && clock.monotonicMs() < until) {
+        co_await clock.sleep(250);
+        started = UpdaterScript::logShowsStart(readFrom(log, logBefore), pid);
+    }
+    if (!started)
+        co_return UpdateResult{false, kStartFailed};
+    // Owned by the application, so closing the progress dialog does not stop the exit.
+    clock.callAfter(QCoreApplication::instance(), kExitDelayMs, [] { Platform::launcher().exitProcess(0); });
+    co_return UpdateResult{true, kRestarting};
+}
+
+} // namespace lumavo

@@ -1,0 +1,235 @@
+#include "app/main_screen.h"
+#include "app/update_progress_dialog.h"
+#include "core/json.h"
+#include "platform/preferences_store.h"
+#include "services/access_service.h"
+#include "services/update_service.h"
+#include "support/prepare_widget_tests.h"
+#include "support/widget_window.h"
+#include "ui/alert_dialog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <qfloat16.h>
+
+using namespace lumavo;
+using namespace lumavo::test;
+
+namespace {
+
+const QByteArray kPackage(100000, 'p');
+const QString kCheck = QStringLiteral("/api/v1/update/check");
+
+QString digestOf(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A window holding a main screen, with this build's version at 146 and a temporary and installation folder
+// of its own.
+struct MainFixture {
+    WidgetWindow w{QSize(480, 800)};
+    QByteArray oldTmp = qgetenv("TMPDIR");
+    QString tmp = w.p.dir.filePath("tmp");
+    QPointer<MainScreen> screen;
+
+    MainFixture() {
+        QDir().mkpath(tmp);
+        QDir().mkpath(w.p.dir.filePath("install"));
+        qputenv("TMPDIR", tmp.toLocal8Bit());
+        w.p.launcher.exePath = w.p.dir.filePath("install/lumavo.exe");
+        configure();
+        // The home tab's history pull and the forced login stay out of these cases.
+        Platform::state<AccessService::ReadLogState>().lastHistoryPull = w.p.clock.monotonicMs();
+    }
+    ~MainFixture() { qputenv("TMPDIR", oldTmp); }
+
+    void configure() {
+        AppConfig c = Platform::config();
+        c.versionCode = 146;
+        c.loopbackHttpAllowed = true;
+        w.p.setConfig(c);
+    }
+    FakeService& online() {
+        auto& svc = w.p.startService();
+        configure();
+        svc.on("POST", "/api/v1/auth/device-login", FakeReply::json(500, "{}"));
+        svc.on("POST", "/api/v1/auth/dev-login", FakeReply::json(500, "{}"));
+        return svc;
+    }
+    void open() {
+        screen = new MainScreen;
+        w.layout->addWidget(screen);
+        w.window->show();
+    }
+    AlertDialog* dialog() {
+        const auto all = w.window->findChildren<AlertDialog*>();
+        for (AlertDialog* d : all)
+            if (!d->isClosed())
+                return d;
+        return nullptr;
+    }
+    AlertDialog* waitForDialog(const QString& title) {
+        AlertDialog* found = nullptr;
+        TestPlatform::spinUntil([&] {
+            found = dialog();
+            return found && found->title() == title;
+        });
+        return found && found->title() == title ? found : nullptr;
+    }
+    QString text(AlertDialog* d, const char* name) {
+        auto* label = d->content()->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+};
+
+} // namespace
+
+class TestUpdatePrompts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareWidgetTests(); }
+
+    void storedGateShowsTheForcedPrompt() {
+        MainFixture f;
+        f.w.p.prefs().setInt("update_blocked_until_code", 150);
+        f.w.p.prefs().setString("update_blocked_version_name", "1.5.0");
+        f.w.p.prefs().setString("update_blocked_release_notes", "修好了 <b>粗体</b>");
+        runTask(UpdateService::loadGate());
+        f.open();
+        AlertDialog* d = f.waitForDialog("⚠️ 必须更新到 v1.5.0");
+        QVERIFY(d);
+        QCOMPARE(f.text(d, "updateNotesHeading"), QString("更新内容："));
+        QCOMPARE(f.text(d, "updateNotes"), QString("修好了 <b>粗体</b>"));
+        QCOMPARE(d->content()->findChild<QLabel*>("updateNotes")->textFormat(), Qt::PlainText);
+        QCOMPARE(f.text(d, "updateForcedLine"), QString("此版本为强制更新"));
+        QCOMPARE(d->actionCount(), 1);
+        QCOMPARE(d->actionButton(0)->text(), QString("立即更新"));
+        QVERIFY(!d->isDismissible());
+        QTest::keyClick(d, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!d->isClosed());
+    }
+
+    void gateReachedByThisVersionShowsNothing() {
+        MainFixture f;
+        f.w.p.prefs().setInt("update_blocked_until_code", 146);
+        runTask(UpdateService::loadGate());
+        f.open();
+        QVERIFY(!TestPlatform::spinUntil([&] { return f.dialog() != nullptr; }, 300));
+    }
+
+    void offerWithoutNotesCanWait() {
+        MainFixture f;
+        auto& svc = f.online();
+        svc.on("GET", kCheck,
+               FakeReply::json(
+                   200, R"({"update_available":true,"latest":{"version_name":"1.6.0","version_code":160,
+                 "download_url":"/a.zip"}})"));
+        f.open();
+        AlertDialog* d = f.waitForDialog("发现新版本 v1.6.0");
+        QVERIFY(d);
+        QCOMPARE(f.text(d, "updateNotes"), QString("有新版本可用，建议尽快更新。"));
+        QCOMPARE(f.text(d, "updateForcedLine"), QString("<none>"));
+        QCOMPARE(d->actionButton(0)->text(), QString("以后再说"));
+        QTest::mouseClick(d->actionButton(0), Qt::LeftButton);
+        QVERIFY(TestPlatform::spinUntil([&] { return f.dialog() == nullptr; }));
+        QCOMPARE(svc.count("/a.zip"), 0);
+    }
+
+    void forcedFailureRetriesAndComesBack() {
+        MainFixture f;
+        auto& svc = f.online();
+        svc.on("GET", kCheck,
+               FakeReply::json(200, R"({"update_available":true,"force":true,"latest":{"version_name":"1.5.0",
+                 "version_code":150,"download_url":"/missing.zip","sha256":"00"}})"));
+        f.open();
+        AlertDialog* prompt = f.waitForDialog("⚠️ 必须更新到 v1.5.0");
+        QVERIFY(prompt);
+        QTest::mouseClick(prompt->actionButton(0), Qt::LeftButton);
+        AlertDialog* progress = f.waitForDialog("更新");
+        QVERIFY(progress);
+        auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
+        QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
+        QCOMPARE(content->status(), QString("下载失败，请检查网络后重试"));
+        QCOMPARE(progress->actionCount(), 1);
+        QCOMPARE(progress->actionButton(0)->text(), QString("重试"));
+        QTest::mouseClick(progress->actionButton(0), Qt::LeftButton);
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.count("/missing.zip") == 2 && content->done(); }));
+        QVERIFY(!progress->isClosed());
+        // Closed after a failure, a forced update asks again.
+        QTest::keyClick(progress->actionButton(0), Qt::Key_Escape);
+        QVERIFY(f.waitForDialog("⚠️ 必须更新到 v1.5.0"));
+    }
+
+    void unknownSizeKeepsTheBarStill() {
+        MainFixture f;
+        auto& svc = f.online();
+        FakeReply held = FakeReply::chunkedFile(kPackage, 1000);
+        held.held = true;
+        svc.on("GET", "/a.zip", held);
+        svc.on("GET", kCheck,
+               FakeReply::json(200, R"({"update_available":true,"latest":{"version_name":"1.6.0",
+                 "download_url":"/a.zip","sha256":"00"}})"));
+        f.open();
+        AlertDialog* prompt = f.waitForDialog("发现新版本 v1.6.0");
+        QVERIFY(prompt);
+        QTest::mouseClick(prompt->actionButton(1), Qt::LeftButton);
+        AlertDialog* progress = f.waitForDialog("更新");
+        QVERIFY(progress);
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.heldCount() == 1; }));
+        svc.sendPieces(3);
+        QCoreApplication::processEvents();
+        auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
+        QCOMPARE(content->status(), QString("正在下载..."));
+        QCOMPARE(content->findChild<QProgressBar*>("updateBar")->value(), 0);
+        QCOMPARE(progress->actionCount(), 0);
+        // Not closed by a tap beside it or by Esc while it runs.
+        QTest::keyClick(progress, Qt::Key_Escape);
+        QVERIFY(!progress->isClosed());
+        svc.sendPieces(1000);
+        QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
+        QCOMPARE(content->status(), QString("文件校验失败，请重新下载"));
+    }
+
+    void successRestarts() {
+        MainFixture f;
+        auto& svc = f.online();
+        svc.on("GET", "/a.zip", FakeReply::file(kPackage));
+        Json reply = Json::object();
+        reply["update_available"] = true;
+        reply["latest"] = {
+            {"version_name", "1.6.0"}, {"download_url", "/a.zip"}, {"sha256", toStd(digestOf(kPackage))}};
+        svc.on("GET", kCheck, FakeReply::json(200, dumpCompact(reply)));
+        f.w.p.launcher.onStart = [&f](const QString&, const QStringList& args) {
+            QFile log(QDir(f.tmp).filePath("lumavo_update.log"));
+            QVERIFY(log.open(QIODevice::Append));
+            log.write("[2026-03-01 09:00:00] updater start; release=r zip=z ppid=" + args.value(6).toUtf8() +
+                      "\n");
+        };
+        f.open();
+        AlertDialog* prompt = f.waitForDialog("发现新版本 v1.6.0");
+        QVERIFY(prompt);
+        QTest::mouseClick(prompt->actionButton(1), Qt::LeftButton);
+        AlertDialog* progress = f.waitForDialog("更新");
+        QVERIFY(progress);
+        auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
+        QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
+        QVERIFY(content->ok());
+        QCOMPARE(content->status(), QString("正在更新，程序即将重启…"));
+        QCOMPARE(content->progress(), 1.0);
+        QCOMPARE(progress->actionButton(0)->text(), QString("关闭"));
+        QTest::mouseClick(progress->actionButton(0), Qt::LeftButton);
+        QVERIFY(TestPlatform::spinUntil([&] { return f.dialog() == nullptr; }));
+        // The exit does not belong to the dialog that is gone.
+        f.w.p.clock.advance(800);
+        QCOMPARE(f.w.p.launcher.exits, QList<int>({0}));
+    }
+};
+
+QTEST_MAIN(TestUpdatePrompts)
+#include "tst_update_prompts.moc"

@@ -1,0 +1,328 @@
+#include "core/update_file_name.h"
+#include "core/updater_script.h"
+#include "services/update_service.h"
+#include "support/test_platform.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+using namespace lumavo;
+using namespace lumavo::test;
+
+namespace {
+
+const QByteArray kPackage = QByteArray("PK\x03\x04 a small update package ") + QByteArray(200000, 'x');
+
+QString digestOf(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The temporary folder and the installation folder inside the test's own folder; plain http to the fake
+// service counts as secure here.
+struct InstallerFixture {
+    TestPlatform p;
+    FakeService& svc = p.startService();
+    QByteArray oldTmp = qgetenv("TMPDIR");
+    QString tmp = p.dir.filePath("tmp");
+    QString install = p.dir.filePath("install");
+
+    InstallerFixture() {
+        QDir().mkpath(tmp);
+        QDir().mkpath(install);
+        qputenv("TMPDIR", tmp.toLocal8Bit());
+        AppConfig c = Platform::config();
+        c.loopbackHttpAllowed = true;
+        p.setConfig(c);
+        p.launcher.exePath = QDir(install).filePath("lumavo.exe");
+    }
+    ~InstallerFixture() { qputenv("TMPDIR", oldTmp); }
+
+    // The updater as it behaves when it starts: its first log line for the app's process.
+    void updaterLogsItsStart() {
+        p.launcher.onStart = [this](const QString&, const QStringList& args) {
+            QFile log(QDir(tmp).filePath("lumavo_update.log"));
+            QVERIFY(log.open(QIODevice::Append));
+            log.write("[2026-03-01 09:00:00] updater start; release=" + args.value(4).toUtf8() +
+                      " zip=" + args.value(5).toUtf8() + " ppid=" + args.value(6).toUtf8() + "\r\n");
+        };
+    }
+
+    UpdateInfo offer(const QString& path, std::optional<QString> sha) {
+        UpdateInfo info;
+        info.available = true;
+        info.downloadUrl = svc.origin() + path;
+        info.sha256 = std::move(sha);
+        return info;
+    }
+
+    // Runs an attempt to its end, moving the fake clock on while it waits for the updater.
+    UpdateResult attempt(const UpdateInfo& info, QList<double>* progress = nullptr) {
+        auto task = UpdateService::performUpdate(info, [progress](double f) {
+            if (progress)
+                progress->append(f);
+        });
+        for (int i = 0; i < 200 && !task.isReady(); ++i) {
+            TestPlatform::spinUntil([&] { return task.isReady(); }, 200);
+            if (!task.isReady())
+                p.clock.advance(250);
+        }
+        return runTask(std::move(task));
+    }
+};
+
+} // namespace
+
+class TestUpdateInstaller : public QObject {
+    Q_OBJECT
+private slots:
+    void fileNames_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name"); // empty: none
+        QTest::newRow("plain") << "https://d.example/r/lumavo-1.5.zip"
+                               << "lumavo-1.5.zip";
+        QTest::newRow("query and fragment cut") << "https://d.example/a.zip?sig=1/2#x"
+                                                << "a.zip";
+        QTest::newRow("ends with a slash") << "https://d.example/r/"
+                                           << "";
+        QTest::newRow("dot dot") << "https://d.example/r/.."
+                                 << "";
+        QTest::newRow("backslash segment") << "https://d.example/r/..\\..\\evil.zip"
+                                           << "evil.zip";
+        QTest::newRow("zip added") << "https://d.example/r/update.exe"
+                                   << "update.exe.zip";
+        QTest::newRow("colon, a stream") << "https://d.example/a.zip:evil"
+                                         << "a.zip_evil.zip";
+        QTest::newRow("device name") << "https://d.example/NUL.zip"
+                                     << "_NUL.zip";
+        QTest::newRow("device in lower case") << "https://d.example/com1"
+                                              << "_com1.zip";
+        QTest::newRow("trailing dots") << "https://d.example/a.zip..."
+                                       << "a.zip";
+        QTest::newRow("zip in capitals") << "https://d.example/A.ZIP"
+                                         << "A.ZIP";
+    }
+    void fileNames() {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QCOMPARE(UpdateFileName::fromUrl(url), name.isEmpty() ? std::nullopt : std::optional(name));
+    }
+
+    void refusedAddresses_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("none") << ""
+                              << "下载地址为空";
+        QTest::newRow("plain http") << "http://dl.example/a.zip"
+                                    << "下载地址不安全，已中止（仅允许 https）";
+        QTest::newRow("ftp") << "ftp://dl.example/a.zip"
+                             << "下载地址不安全，已中止（仅允许 https）";
+    }
+    void refusedAddresses() {
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        InstallerFixture f;
+        UpdateInfo info;
+        if (!url.isEmpty())
+            info.downloadUrl = url;
+        QCOMPARE(f.attempt(info), UpdateResult(false, message));
+        QCOMPARE(f.svc.requests().size(), 0);
+        QVERIFY(!UpdateService::isSecureAddress("http://dl.example/a.zip"));
+        QVERIFY(UpdateService::isSecureAddress("HTTPS://dl.example/a.zip"));
+    }
+
+    void installsAVerifiedPackage() {
+        InstallerFixture f;
+        f.svc.on("GET", "/dl/update.zip", FakeReply::file(kPackage));
+        f.updaterLogsItsStart();
+        QList<double> progress;
+        // An upper-case digest matches; the scheme's case does not matter.
+        UpdateInfo info = f.offer("/dl/update.zip", digestOf(kPackage).toUpper());
+        info.downloadUrl = info.downloadUrl->replace("http://", "HTTP://");
+        QCOMPARE(f.attempt(info, &progress), UpdateResult(true, "正在更新，程序即将重启…"));
+
+        const QString zip = QDir(f.tmp).filePath("update.zip");
+        QCOMPARE(QFile(zip).size(), kPackage.size());
+        // At most ten a second on the clock, rising, never above the whole.
+        QVERIFY(!progress.isEmpty());
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QVERIFY(progress.first() > 0 && progress.last() <= 1.0);
+
+        // The command line: PowerShell by its full path, the paths as separate arguments.
+        QCOMPARE(f.p.launcher.started.size(), 1);
+        const auto& [program, args] = f.p.launcher.started[0];
+        QCOMPARE(program, QString("C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"));
+        const QString script = QDir(f.install).filePath("updater.ps1");
+        QCOMPARE(args,
+                 QStringList({"-ExecutionPolicy", "Bypass", "-File", QDir::toNativeSeparators(script),
+                              QDir::toNativeSeparators(f.install), QDir::toNativeSeparators(zip), "4242"}));
+        QFile written(script);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(written.readAll()), UpdaterScript::text());
+
+        // The app ends itself 800 ms later, whatever becomes of the dialog.
+        f.p.clock.advance(799);
+        QVERIFY(f.p.launcher.exits.isEmpty());
+        f.p.clock.advance(1);
+        QCOMPARE(f.p.launcher.exits, QList<int>({0}));
+    }
+
+    void checksumFailures_data() {
+        QTest::addColumn<QString>("sha");
+        QTest::newRow("no digest") << "<none>";
+        QTest::newRow("empty digest") << "";
+        QTest::newRow("another file's digest") << digestOf("other");
+        QTest::newRow("not 64 hex digits") << digestOf(kPackage).left(63) + "g";
+        QTest::newRow("a prefix of the digest") << digestOf(kPackage).left(32);
+    }
+    void checksumFailures() {
+        QFETCH(QString, sha);
+        InstallerFixture f;
+        f.svc.on("GET", "/a.zip", FakeReply::file(kPackage));
+        const auto info = f.offer("/a.zip", sha == "<none>" ? std::nullopt : std::optional(sha));
+        QCOMPARE(f.attempt(info), UpdateResult(false, "文件校验失败，请重新下载"));
+        QCOMPARE(f.svc.count("/a.zip"), 1);
+        QVERIFY(QDir(f.tmp).entryList(QDir::Files).isEmpty());
+        QVERIFY(f.p.launcher.started.isEmpty());
+    }
+
+    void downloadFailures_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("how");
+        QTest::newRow("no name in the address") << "/dl/" << 0;
+        QTest::newRow("404") << "/missing.zip" << 1;
+        QTest::newRow("cut off") << "/cut.zip" << 2;
+        QTest::newRow("never answers") << "/stall.zip" << 3;
+        QTest::newRow("falls silent") << "/silent.zip" << 4;
+    }
+    void downloadFailures() {
+        QFETCH(QString, path);
+        QFETCH(int, how);
+        InstallerFixture f;
+        f.svc.on("GET", "/dl/", FakeReply::file(kPackage));
+        f.svc.on("GET", "/cut.zip", FakeReply::cutOffFile(kPackage, 1000));
+        f.svc.on("GET", "/stall.zip", FakeReply::stall());
+        f.svc.on("GET", "/silent.zip", FakeReply::slowFile(kPackage, 1000));
+        auto pieces = std::make_shared<int>(0);
+        auto task =
+            UpdateService::performUpdate(f.offer(path, digestOf(kPackage)), [pieces](double) { ++*pieces; });
+        if (how == 3) {
+            QVERIFY(TestPlatform::spinUntil([&] { return f.svc.stalledCount() == 1; }));
+            f.p.clock.advance(899999);
+            QCoreApplication::processEvents();
+            QVERIFY(!task.isReady());
+            f.p.clock.advance(1);
+        } else if (how == 4) {
+            // A first piece arrives, then nothing more.
+            QVERIFY(TestPlatform::spinUntil([&] { return f.svc.heldCount() == 1; }));
+            f.svc.sendPieces(1);
+            QVERIFY(TestPlatform::spinUntil([&] { return *pieces == 1; }));
+            f.p.clock.advance(899999);
+            QCoreApplication::processEvents();
+            QVERIFY(!task.isReady());
+            f.p.clock.advance(1);
+        }
+        QCOMPARE(runTask(std::move(task)), UpdateResult(false, "下载失败，请检查网络后重试"));
+        QVERIFY(QDir(f.tmp).entryList(QDir::Files).isEmpty());
+        QVERIFY(f.p.launcher.started.isEmpty());
+    }
+
+    void unknownSizeGivesNoProgress() {
+        InstallerFixture f;
+        f.svc.on("GET", "/a.zip", FakeReply::chunkedFile(kPackage, 4096));
+        f.updaterLogsItsStart();
+        QList<double> progress;
+        QCOMPARE(f.attempt(f.offer("/a.zip", digestOf(kPackage)), &progress).first, true);
+        QVERIFY(progress.isEmpty());
+    }
+
+    void updaterThatNeverStartsFails_data() {
+        QTest::addColumn<bool>("launches");
+        QTest::addColumn<bool>("logsOtherProcess");
+        QTest::newRow("cannot be started") << false << false;
+        QTest::newRow("started, never logs") << true << false;
+        QTest::newRow("logs for another process") << true << true;
+    }
+    void updaterThatNeverStartsFails() {
+        QFETCH(bool, launches);
+        QFETCH(bool, logsOtherProcess);
+        InstallerFixture f;
+        f.svc.on("GET", "/a.zip", FakeReply::file(kPackage));
+        f.p.launcher.startResult = launches;
+        if (logsOtherProcess) {
+            f.p.launcher.onStart = [&f](const QString&, const QStringList&) {
+                QFile log(QDir(f.tmp).filePath("lumavo_update.log"));
+                QVERIFY(log.open(QIODevice::Append));
+                log.write("[2026-03-01 09:00:00] updater start; release=x zip=y ppid=42420\r\n");
+            };
+        }
+        QCOMPARE(f.attempt(f.offer("/a.zip", digestOf(kPackage))), UpdateResult(false, "启动更新器失败"));
+        f.p.clock.advance(5000);
+        QVERIFY(f.p.launcher.exits.isEmpty());
+    }
+
+    void unwritableInstallFolderFails() {
+        InstallerFixture f;
+        f.svc.on("GET", "/a.zip", FakeReply::file(kPackage));
+        f.p.launcher.exePath = QDir(f.install).filePath("missing/folder/lumavo.exe");
+        QCOMPARE(f.attempt(f.offer("/a.zip", digestOf(kPackage))), UpdateResult(false, "启动更新器失败"));
+        QVERIFY(f.p.launcher.started.isEmpty());
+    }
+
+    void scriptIsFixedAsciiText() {
+        const QString s = UpdaterScript::text();
+        for (QChar c : s)
+            QVERIFY2(c.unicode() < 0x80, "the script is ASCII");
+        QVERIFY(s.startsWith("param(\n    [string]$release,\n    [string]$zip,\n    [string]$ppid\n)"));
+        QVERIFY(s.contains(
+            "Expand-Archive -LiteralPath $zip -DestinationPath $release -Force -ErrorAction Stop"));
+        QVERIFY(s.contains("Remove-Item -LiteralPath $zip"));
+        QVERIFY(s.contains("\"updater start; release=$release zip=$zip ppid=$ppid\""));
+        QVERIFY(s.contains("\"waiting for main process $ppid to exit...\""));
+        QVERIFY(s.contains("WaitForExit(60000)"));
+        QVERIFY(s.contains("$ppid -ne '0'"));
+        QVERIFY(s.contains("\"extract attempt $i failed: $err\""));
+        QVERIFY(s.contains("\"EXTRACT FAILED after retries: $err\""));
+        QVERIFY(s.contains("'lumavo_update.log'"));
+        QVERIFY(s.contains("'_update_failed.txt'"));
+        QVERIFY(s.contains("'lumavo.exe') -WorkingDirectory $release"));
+        // $PID is PowerShell's own and read-only.
+        QVERIFY(!s.contains(QRegularExpression("\\$pid\\b", QRegularExpression::CaseInsensitiveOption)));
+    }
+
+    void logStartLine_data() {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("ours")
+            << "[2026-03-01 09:00:00] updater start; release=C:\\a zip=C:\\b.zip ppid=4242\r\n"
+            << true;
+        QTest::newRow("another pid") << "[t] updater start; release=a zip=b ppid=42421\n" << false;
+        QTest::newRow("other lines only") << "[t] extract OK; restarting ppid=4242\n" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void logStartLine() {
+        QFETCH(QString, log);
+        QFETCH(bool, started);
+        QCOMPARE(UpdaterScript::logShowsStart(log, 4242), started);
+    }
+
+    void twoHundredMegabytesStreamToDisk() {
+        InstallerFixture f;
+        constexpr qint64 kSize = 200LL * 1000 * 1000;
+        f.svc.on("GET", "/big.zip", FakeReply::generated(kSize));
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (qint64 at = 0; at < kSize; at += 1 << 20)
+            hash.addData(FakeService::generatedBytes(at, std::min<qint64>(1 << 20, kSize - at)));
+        const auto path = runTask(UpdateService::downloadFile(f.svc.origin() + "/big.zip", {}), 300000);
+        QVERIFY(path);
+        QCOMPARE(QFileInfo(*path).size(), kSize);
+        QVERIFY(runTask(UpdateService::verifySha256(*path, QString::fromLatin1(hash.result().toHex()))));
+        QFile::remove(*path);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateInstaller)
+#include "tst_update_installer.moc"
