@@ -171,7 +171,7 @@ bool readRows(const QSqlDatabase& db, QHash<QString, PrefValue>& out, QSqlError*
         bool known = false;
         PrefValue value = decodeValue(q.value(1).toInt(), q.value(2).toString(), &known);
         if (known)
-            out.insert(q.value(0).toString(), std::move(value));
+            out[q.value(0).toString()] = std::move(value);
     }
     // next() is false both at the end and at an error: a damaged page ends the rows early.
     if (q.lastError().isValid()) {

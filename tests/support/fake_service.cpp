@@ -32,13 +32,13 @@ std::optional<std::pair<qint64, qint64>> requestedRange(const QByteArray& header
     const QByteArray v = header.trimmed();
     if (!v.startsWith("bytes="))
         return std::nullopt;
-    const QByteArray spec = v.mid(6);
-    const qsizetype dash = spec.indexOf('-');
-    if (dash <= 0 || spec.contains(','))
+    const QByteArray bounds = v.mid(6);
+    const qsizetype dash = bounds.indexOf('-');
+    if (dash <= 0 || bounds.contains(','))
         return std::nullopt;
     bool okFirst = false;
-    const qint64 first = spec.left(dash).toLongLong(&okFirst);
-    const QByteArray lastText = spec.mid(dash + 1);
+    const qint64 first = bounds.left(dash).toLongLong(&okFirst);
+    const QByteArray lastText = bounds.mid(dash + 1);
     bool okLast = lastText.isEmpty();
     const qint64 last = lastText.isEmpty() ? -1 : lastText.toLongLong(&okLast);
     if (!okFirst || !okLast || first < 0 || (last >= 0 && last < first))
