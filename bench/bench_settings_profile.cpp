@@ -2,8 +2,8 @@
 #include "bench_util.h"
 #include "first_paint.h"
 
-#include "screens/profile_page.h"
-#include "screens/settings_screen.h"
+#include "app/profile_page.h"
+#include "app/settings_screen.h"
 #include "support/test_platform.h"
 #include "ui/fonts.h"
 #include "ui/navigation_stack.h"

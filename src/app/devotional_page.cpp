@@ -112,7 +112,8 @@ QWidget* DevotionalPage::_buildFailureCard() {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->addWidget(PageParts::label(QStringLiteral("今日亮光加载失败"), 15, false, kAppFont,
-                                       ThemeController::current().colorScheme.onSurface, "devotionalLoadFailedText"));
+                                       ThemeController::current().colorScheme.onSurface,
+                                       "devotionalLoadFailedText"));
     return card;
 }
 
@@ -132,9 +133,9 @@ QWidget* DevotionalPage::_buildTodayCard() {
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(badge(entry.isSunday ? u"church" : u"calendar_today"));
-    head->addWidget(PageParts::label(entry.isSunday ? QStringLiteral("今日 · 周日") : QStringLiteral("今日亮光"), 15,
-                                     true, kAppFont, ThemeController::current().colorScheme.onSurface,
-                                     "devotionalHeading"));
+    head->addWidget(PageParts::label(
+        entry.isSunday ? QStringLiteral("今日 · 周日") : QStringLiteral("今日亮光"), 15, true, kAppFont,
+        ThemeController::current().colorScheme.onSurface, "devotionalHeading"));
     head->addStretch(1);
     layout->addLayout(head);
 
@@ -167,10 +168,12 @@ QWidget* DevotionalPage::_buildNoteCard() {
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
     text->addWidget(PageParts::label(QStringLiteral("亮光说明"), 15, true, kAppFont,
-                                     ThemeController::current().colorScheme.onSurface, "devotionalNoteTitle"));
-    auto* line = PageParts::label(QStringLiteral("每天的亮光经文取自课程各小节里的「路上的灯」，每天换一处；"
-                                                 "周日不要仅仅在线上读经文，更要去线下与人面对面，读人，也被人读。"),
-                                  13, false, kAppFont, mutedColor(), "devotionalNoteText");
+                                     ThemeController::current().colorScheme.onSurface,
+                                     "devotionalNoteTitle"));
+    auto* line =
+        PageParts::label(QStringLiteral("每天的亮光经文取自课程各小节里的「路上的灯」，每天换一处；"
+                                        "周日不要仅仅在线上读经文，更要去线下与人面对面，读人，也被人读。"),
+                         13, false, kAppFont, mutedColor(), "devotionalNoteText");
     line->setWordWrap(true);
     text->addWidget(line);
     layout->addLayout(text, 1);

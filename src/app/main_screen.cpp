@@ -2,9 +2,9 @@
 
 #include "app/bottom_nav_bar.h"
 #include "app/devotional_page.h"
+#include "app/profile_page.h"
 #include "core/async.h"
 #include "screens/home_page_new.h"
-#include "screens/profile_page.h"
 #include "services/access_service.h"
 #include "services/usage_tracker.h"
 #include "ui/refresh_notifier.h"

@@ -2,8 +2,8 @@
 
 #include "core/async.h"
 #include "core/note_entry.h"
-#include "widgets/record_row.h"
 #include "ui/page.h"
+#include "widgets/record_row.h"
 
 #include <QList>
 #include <functional>

@@ -11,8 +11,8 @@ namespace lumavo {
 
 class GrowingTextField;
 
-// The add sheet of the prayer list: "祷告事项" and "详细说明（可选）", kept as a draft on every keystroke so an
-// accidental exit loses nothing. "保存祷告" emits the new prayer and closes; the draft stays until the
+// The add sheet of the prayer list: "祷告事项" and "详细说明（可选）", kept as a draft on every keystroke so
+// an accidental exit loses nothing. "保存祷告" emits the new prayer and closes; the draft stays until the
 // list holding the prayer has been saved (the prayer page removes it then).
 class PrayerDraftSheet : public QWidget {
     Q_OBJECT

@@ -46,7 +46,8 @@ PrayerScreen::PrayerScreen(QWidget* parent) : Page(QStringLiteral("我的祷告"
         m_tabs[i]->setObjectName(i == 0 ? QStringLiteral("tabOngoing") : QStringLiteral("tabAnswered"));
         m_tabs[i]->setMinimumHeight(36);
         m_tabs[i]->setCursor(Qt::PointingHandCursor);
-        connect(m_tabs[i], &QPushButton::clicked, this, [this, i] { setTab(i == 0 ? Tab::Ongoing : Tab::Answered); });
+        connect(m_tabs[i], &QPushButton::clicked, this,
+                [this, i] { setTab(i == 0 ? Tab::Ongoing : Tab::Answered); });
         tabRow->addWidget(m_tabs[i], 1);
     }
     cl->addLayout(tabRow);
@@ -69,8 +70,9 @@ PrayerScreen::PrayerScreen(QWidget* parent) : Page(QStringLiteral("我的祷告"
     m_add->setObjectName(QStringLiteral("addPrayer"));
     m_add->setFixedSize(56, 56);
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(QStringLiteral("QPushButton#addPrayer { background: #D4A574; color: white; border: none;"
-                                        " border-radius: 28px; font-size: 28px; }"));
+    m_add->setStyleSheet(
+        QStringLiteral("QPushButton#addPrayer { background: #D4A574; color: white; border: none;"
+                       " border-radius: 28px; font-size: 28px; }"));
     connect(m_add, &QPushButton::clicked, this, [this] { showAddPrayerSheet(); });
 
     connect(m_list, &RecordListView::buttonClicked, this, [this](const RecordRow& row, int button) {
@@ -109,10 +111,11 @@ QString PrayerScreen::emptyMessage() const {
 void PrayerScreen::rebuild() {
     for (int i = 0; i < 2; ++i) {
         const bool chosen = (i == 0) == (m_tab == Tab::Ongoing);
-        m_tabs[i]->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: #D4A574; color: white; border: none;"
-                                                         " border-radius: 18px; }")
-                                        : QStringLiteral("QPushButton { background: rgba(158,158,158,40); color: #757575;"
-                                                         " border: none; border-radius: 18px; }"));
+        m_tabs[i]->setStyleSheet(
+            chosen ? QStringLiteral("QPushButton { background: #D4A574; color: white; border: none;"
+                                    " border-radius: 18px; }")
+                   : QStringLiteral("QPushButton { background: rgba(158,158,158,40); color: #757575;"
+                                    " border: none; border-radius: 18px; }"));
     }
     m_shownItems = m_items;
     QList<RecordRow> rows;
@@ -132,9 +135,10 @@ void PrayerScreen::rebuild() {
         if (answered)
             card.extra = QStringLiteral("应允于 ") + PrayerItems::shownDate(item, "answeredAt");
         card.accent = kAccent;
-        card.buttons = {answered ? RowButton{QStringLiteral("恢复为进行中"), QStringLiteral("undo"), {}}
-                                 : RowButton{QStringLiteral("标记已应允"), QStringLiteral("check_circle_outline"), {}},
-                        RowButton{QStringLiteral("删除"), QStringLiteral("delete_outline"), kRed}};
+        card.buttons = {
+            answered ? RowButton{QStringLiteral("恢复为进行中"), QStringLiteral("undo"), {}}
+                     : RowButton{QStringLiteral("标记已应允"), QStringLiteral("check_circle_outline"), {}},
+            RowButton{QStringLiteral("删除"), QStringLiteral("delete_outline"), kRed}};
         card.ref = int(i);
         rows.append(card);
     }

@@ -4,8 +4,8 @@
 #include "app/prayer_screen.h"
 #include "screens/action_plan_hub_screen.h"
 #include "screens/insight_hub_screen.h"
-#include "screens/reflection_hub_screen.h"
 #include "screens/privacy_note_screen.h"
+#include "screens/reflection_hub_screen.h"
 
 namespace lumavo {
 

@@ -12,8 +12,8 @@ bool DevotionalRotation::isSunday(const QDate& date) {
     return date.dayOfWeek() == Qt::Sunday;
 }
 
-DevotionalRotation::Step DevotionalRotation::advance(const QString& storedDay, qint64 storedPointer, int count,
-                                                     const QDate& today) {
+DevotionalRotation::Step DevotionalRotation::advance(const QString& storedDay, qint64 storedPointer,
+                                                     int count, const QDate& today) {
     Step step;
     step.pointer = storedPointer;
     step.day = dayString(today);

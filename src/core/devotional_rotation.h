@@ -16,10 +16,10 @@ public:
     static bool isSunday(const QDate& date);
 
     struct Step {
-        int index = 0;       // what to show: 0 .. count - 1 (0 when count < 1)
-        bool moved = false;  // the pointer moved: store `day`, then `pointer`
-        qint64 pointer = 0;  // the pointer after this request
-        QString day;         // today's day string
+        int index = 0;      // what to show: 0 .. count - 1 (0 when count < 1)
+        bool moved = false; // the pointer moved: store `day`, then `pointer`
+        qint64 pointer = 0; // the pointer after this request
+        QString day;        // today's day string
     };
     // `today` is the local calendar date of the request. A stored pointer out of range (negative, huge)
     // still gives an index in range, and moving it never overflows.

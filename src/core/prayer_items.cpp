@@ -22,7 +22,8 @@ QString PrayerItems::encode(const QList<Json>& items) {
     return QString::fromUtf8(dumpCompact(array));
 }
 
-Json PrayerItems::make(const QString& title, const QString& detail, qint64 epochMs, const QString& createdAt) {
+Json PrayerItems::make(const QString& title, const QString& detail, qint64 epochMs,
+                       const QString& createdAt) {
     Json item = Json::object();
     item["id"] = std::to_string(epochMs);
     item["title"] = toStd(title);

@@ -61,7 +61,9 @@ std::strong_ordering WholeNumber::compareMagnitude(const QString& a, const QStri
     if (a.size() != b.size())
         return a.size() <=> b.size();
     const int c = QString::compare(a, b);
-    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return c < 0   ? std::strong_ordering::less
+           : c > 0 ? std::strong_ordering::greater
+                   : std::strong_ordering::equal;
 }
 
 std::strong_ordering WholeNumber::operator<=>(const WholeNumber& other) const {

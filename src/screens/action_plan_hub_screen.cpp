@@ -30,15 +30,19 @@ QCoro::Task<void> ActionPlanHubScreen::load(LifeToken::Watch life) {
         co_return;
     }
     const QColor accent(0xFF5AADAD);
-    const SectionHubLook look{QStringLiteral("我的行动计划"), QStringLiteral("路标"), QStringLiteral(" 个路标"),
+    const SectionHubLook look{QStringLiteral("我的行动计划"),
+                              QStringLiteral("路标"),
+                              QStringLiteral(" 个路标"),
                               QStringLiteral("擦除这一问的全部行动计划？"),
-                              QStringLiteral("将删除该挑战下保存过的所有版本，且不可恢复。"), accent};
+                              QStringLiteral("将删除该挑战下保存过的所有版本，且不可恢复。"),
+                              accent};
     int total = 0;
     for (const auto& g : groups)
         total += g.totalCount();
     const QString count = QStringLiteral("共 ") + QString::number(total) + QStringLiteral(" 条行动计划");
     QList<RecordRow> rows{captionRow(cells.isEmpty() ? count + QStringLiteral(" · 仅存本机")
-                                                     : count + QStringLiteral(" · 表格填了 ") + QString::number(cells.size()) +
+                                                     : count + QStringLiteral(" · 表格填了 ") +
+                                                           QString::number(cells.size()) +
                                                            QStringLiteral(" 格 · 仅存本机"),
                                      12)};
     QList<Action> actions;
@@ -46,7 +50,8 @@ QCoro::Task<void> ActionPlanHubScreen::load(LifeToken::Watch life) {
         const auto& g = groups[i];
         QString subtitle = QString::number(g.items.size()) + look.itemsCounted;
         if (!g.cells.isEmpty())
-            subtitle += QStringLiteral(" · 表格填了 ") + QString::number(g.cells.size()) + QStringLiteral(" 格");
+            subtitle +=
+                QStringLiteral(" · 表格填了 ") + QString::number(g.cells.size()) + QStringLiteral(" 格");
         appendSectionCard(rows, actions, g, i, look, subtitle);
         if (!g.cells.isEmpty()) {
             const QColor border = color::withAlpha(accent, 0.2);
@@ -56,7 +61,8 @@ QCoro::Task<void> ActionPlanHubScreen::load(LifeToken::Watch life) {
             for (const auto& c : g.cells)
                 eraseAll.keys << c.key;
             eraseAll.confirmTitle = QStringLiteral("擦除本里表格的全部填写？");
-            eraseAll.confirmText = QStringLiteral("将清空该里表格中已填写的 ") + QString::number(g.cells.size()) +
+            eraseAll.confirmText = QStringLiteral("将清空该里表格中已填写的 ") +
+                                   QString::number(g.cells.size()) +
                                    QStringLiteral(" 格内容（题头与项目明细不受影响），且不可恢复。");
             RecordRow head;
             head.kind = RecordRow::Kind::ItemHead;
@@ -77,8 +83,8 @@ QCoro::Task<void> ActionPlanHubScreen::load(LifeToken::Watch life) {
                 RecordRow cr;
                 cr.kind = RecordRow::Kind::Cell;
                 cr.buttons = {{{}, QStringLiteral("delete_outline"), {}}};
-                cr.subtitle = QStringLiteral("第") + trc[0].plusOne().text() + QStringLiteral("表 · 第") + trc[1].text() + QStringLiteral("行 第") +
-                              trc[2].text() + QStringLiteral("列");
+                cr.subtitle = QStringLiteral("第") + trc[0].plusOne().text() + QStringLiteral("表 · 第") +
+                              trc[1].text() + QStringLiteral("行 第") + trc[2].text() + QStringLiteral("列");
                 cr.title = c.text;
                 cr.accent = accent;
                 cr.border = border;

@@ -30,7 +30,8 @@ ConclusionScreen::ConclusionScreen(QWidget* parent)
 void ConclusionScreen::buildCards(QVBoxLayout* column, const GuideFile& file) {
     column->addWidget(_buildHeaderCard(kGreen, 0xFF4A6B4A, u"flag", QStringLiteral("全书结语"),
                                        QStringLiteral("Lumavo，慢慢长成")));
-    if (const TextCard intro = _buildIntroCard(file, u"menu_book", QStringLiteral("二十四程回顾")); intro.card)
+    if (const TextCard intro = _buildIntroCard(file, u"menu_book", QStringLiteral("二十四程回顾"));
+        intro.card)
         column->addWidget(intro.card);
     column->addWidget(_buildInvitationCard());
     for (const GuideFile::Section& s : file.sections) {
@@ -55,7 +56,8 @@ QWidget* ConclusionScreen::_buildInvitationCard() {
     row->addStretch(1);
     m_invitation.heading->setWordWrap(false);
     m_invitation.text->hide();
-    m_verse = label(QStringLiteral("\"父怎样差遣了我，我也照样差遣你们。\""), 16, false, {}, "invitationVerse");
+    m_verse =
+        label(QStringLiteral("\"父怎样差遣了我，我也照样差遣你们。\""), 16, false, {}, "invitationVerse");
     m_verse->setWordWrap(true);
     m_verse->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_verse);
@@ -74,8 +76,8 @@ QWidget* ConclusionScreen::_buildMapCard() {
     for (size_t k = 0; k < m_rows.size(); ++k) {
         const GuideLooks::MapRow& row = GuideLooks::mapRows()[k];
         m_rows[k].color = row.color;
-        layout->addWidget(_buildPartRow(m_rows[k], QString::fromUtf16(row.label), QString::fromUtf16(row.name),
-                                        QString::fromUtf16(row.stages)));
+        layout->addWidget(_buildPartRow(m_rows[k], QString::fromUtf16(row.label),
+                                        QString::fromUtf16(row.name), QString::fromUtf16(row.stages)));
     }
     return m_map.card;
 }

@@ -321,8 +321,7 @@ QWidget* HomePageNew::_buildPrefaceCard() {
     GradientCard* card = bookEndCard(0xFF8B7355, 0xFF6B5344, QStringLiteral("prefaceCard"), u"menu_book",
                                      QStringLiteral("前言"), QStringLiteral("Lumavo，慢慢长成"),
                                      QStringLiteral("一棵树的故事，和一群路人的故事"));
-    connect(card, &GradientCard::clicked, this,
-            [this] { _open(new PrefaceScreen); });
+    connect(card, &GradientCard::clicked, this, [this] { _open(new PrefaceScreen); });
     return card;
 }
 
@@ -433,8 +432,7 @@ QWidget* HomePageNew::_buildConclusionCard() {
     GradientCard* card = bookEndCard(0xFF6B8E6B, 0xFF4A6B4A, QStringLiteral("conclusionCard"), u"flag",
                                      QStringLiteral("全书结语"), QStringLiteral("Lumavo，一程一里，慢慢前行"),
                                      QStringLiteral("持续成长的群体——沙龙，是路，不是终点"));
-    connect(card, &GradientCard::clicked, this,
-            [this] { _open(new ConclusionScreen); });
+    connect(card, &GradientCard::clicked, this, [this] { _open(new ConclusionScreen); });
     return card;
 }
 

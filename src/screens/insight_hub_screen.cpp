@@ -1,5 +1,5 @@
-#include "screens/privacy_note_screen.h"
 #include "screens/insight_hub_screen.h"
+#include "screens/privacy_note_screen.h"
 
 #include "core/record_hub_order.h"
 #include "core/version_time.h"
@@ -84,7 +84,8 @@ QCoro::Task<void> InsightHubScreen::load(LifeToken::Watch life) {
         groups[*it].insights.append(insight);
     }
     std::stable_sort(groups.begin(), groups.end(), [](const KindGroup& a, const KindGroup& b) {
-        return RecordHubOrder::ofSection(a.stageId, a.sectionId) < RecordHubOrder::ofSection(b.stageId, b.sectionId);
+        return RecordHubOrder::ofSection(a.stageId, a.sectionId) <
+               RecordHubOrder::ofSection(b.stageId, b.sectionId);
     });
     int total = 0;
     for (auto& g : groups) {
@@ -96,11 +97,14 @@ QCoro::Task<void> InsightHubScreen::load(LifeToken::Watch life) {
     }
     if (total == 0) {
         showEmpty({}, {},
-                  QStringLiteral("还没有心得\n在「路上的灯」每处经文、「同是路人」与「过来人的脚印」每个案例下，写下你的回应吧"));
+                  QStringLiteral("还没有心得\n在「路上的灯」每处经文、「同是路人」与「过来人的脚印」每个案例"
+                                 "下，写下你的回应吧"));
         co_return;
     }
 
-    QList<RecordRow> rows{captionRow(QStringLiteral("共 ") + QString::number(total) + QStringLiteral(" 条心得 · 只存在你自己的设备上 · 从不上传"), 12.5)};
+    QList<RecordRow> rows{captionRow(QStringLiteral("共 ") + QString::number(total) +
+                                         QStringLiteral(" 条心得 · 只存在你自己的设备上 · 从不上传"),
+                                     12.5)};
     RecordRow banner;
     banner.kind = RecordRow::Kind::Banner;
     banner.icon = QStringLiteral("lock");
@@ -119,7 +123,8 @@ QCoro::Task<void> InsightHubScreen::load(LifeToken::Watch life) {
         RecordRow head;
         head.kind = RecordRow::Kind::GroupHead;
         head.icon = kindIcon(g.kind.index());
-        head.title = QStringLiteral("第 ") + stage + QStringLiteral(" 程 · ") + g.sectionId + QStringLiteral(" · ") + kindName(g.kind.index());
+        head.title = QStringLiteral("第 ") + stage + QStringLiteral(" 程 · ") + g.sectionId +
+                     QStringLiteral(" · ") + kindName(g.kind.index());
         head.titlePx = 15;
         head.accentTitle = false;
         head.meta = QString::number(g.totalCount()) + QStringLiteral(" 条");
@@ -131,7 +136,8 @@ QCoro::Task<void> InsightHubScreen::load(LifeToken::Watch life) {
             Action erase;
             erase.kind = Action::Kind::Erase;
             erase.keys = {insight.key};
-            erase.confirmTitle = QStringLiteral("擦除") + insight.group.badge() + QStringLiteral("的全部心得？");
+            erase.confirmTitle =
+                QStringLiteral("擦除") + insight.group.badge() + QStringLiteral("的全部心得？");
             erase.confirmText = QStringLiteral("将删除该处经文下保存过的所有版本，且不可恢复。");
             RecordRow ih;
             ih.kind = RecordRow::Kind::ItemHead;
@@ -154,7 +160,7 @@ QCoro::Task<void> InsightHubScreen::load(LifeToken::Watch life) {
                 RecordRow vr;
                 vr.kind = RecordRow::Kind::Version;
                 vr.buttons = {{{}, QStringLiteral("delete_outline"), {}}};
-            vr.buttons = {{{}, QStringLiteral("delete_outline"), {}}};
+                vr.buttons = {{{}, QStringLiteral("delete_outline"), {}}};
                 vr.subtitle = VersionTime::shown(v->createdAt);
                 vr.title = v->text;
                 vr.titlePx = 13.5;

@@ -12,7 +12,8 @@ class InsightHubScreen : public RecordHubPage {
 public:
     // `recordsPage` makes the record hub for the export and import button, `privacyPage` the privacy
     // note for the banner; unset, placeholders stand in for them.
-    explicit InsightHubScreen(PageMaker recordsPage = {}, PageMaker privacyPage = {}, QWidget* parent = nullptr);
+    explicit InsightHubScreen(PageMaker recordsPage = {}, PageMaker privacyPage = {},
+                              QWidget* parent = nullptr);
     ~InsightHubScreen() override;
 
     // The kind's name and icon on the cards: 路上的灯, 同是路人, 过来人的脚印.

@@ -1,5 +1,5 @@
-#include "screens/privacy_note_screen.h"
 #include "screens/my_records_screen.h"
+#include "screens/privacy_note_screen.h"
 
 #include "core/text_util.h"
 #include "platform/clipboard.h"

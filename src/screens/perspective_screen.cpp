@@ -27,7 +27,8 @@ PerspectiveScreen::PerspectiveScreen(QWidget* parent)
 void PerspectiveScreen::buildCards(QVBoxLayout* column, const GuideFile& file) {
     column->addWidget(_buildHeaderCard(0xFFB8895A, 0xFF8B6B45, u"lightbulb", QStringLiteral("视角说明"),
                                        QStringLiteral("十七个视角 · 四组方向")));
-    if (const TextCard intro = _buildIntroCard(file, u"visibility", QStringLiteral("先戴上这副眼镜")); intro.card) {
+    if (const TextCard intro = _buildIntroCard(file, u"visibility", QStringLiteral("先戴上这副眼镜"));
+        intro.card) {
         setIconColor(intro.icon, QColor::fromRgba(kIntroHeading));
         TextLook::setColor(intro.heading, QColor::fromRgba(kIntroHeading));
         intro.text->setTextColor(QColor::fromRgba(kText));

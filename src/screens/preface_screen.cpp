@@ -9,8 +9,9 @@
 namespace lumavo {
 
 PrefaceScreen::PrefaceScreen(QWidget* parent)
-    : GuidePage({QStringLiteral("assets/data/preface.json"), QStringLiteral("前言"), true, false, "prefaceScreen"},
-                parent) {
+    : GuidePage(
+          {QStringLiteral("assets/data/preface.json"), QStringLiteral("前言"), true, false, "prefaceScreen"},
+          parent) {
     start();
 }
 
@@ -22,7 +23,8 @@ void PrefaceScreen::buildCards(QVBoxLayout* column, const GuideFile& file) {
         column->addWidget(intro.card);
     for (const GuideFile::Section& s : file.sections) {
         const GuideLooks::PrefaceLook look = GuideLooks::preface(s.id);
-        SectionCard card{_buildTextCard(QString::fromLatin1(look.icon), s.title, s.content, "sectionCard"), s.id};
+        SectionCard card{_buildTextCard(QString::fromLatin1(look.icon), s.title, s.content, "sectionCard"),
+                         s.id};
         column->addWidget(card.parts.card);
         m_sections.push_back(std::move(card));
     }

@@ -19,19 +19,24 @@ QCoro::Task<void> ReflectionHubScreen::load(LifeToken::Watch life) {
     const auto stored = co_await RecordHubStore::reflections();
     if (!life.alive())
         co_return;
-    const auto groups = SectionRecordGroup<ReflectionRecord>::build<ReflectionService>(stored, {}, QStringLiteral("qN"));
+    const auto groups =
+        SectionRecordGroup<ReflectionRecord>::build<ReflectionService>(stored, {}, QStringLiteral("qN"));
     if (groups.isEmpty()) {
         showEmpty(QStringLiteral("menu_book"), QStringLiteral("还没有任何反思"),
                   QStringLiteral("在任意一里的「井边叩问」问题下，写下你的回应，会留在这里。"));
         co_return;
     }
-    const SectionHubLook look{QStringLiteral("我的反思"), QStringLiteral("叩问"), QStringLiteral(" 个叩问"),
+    const SectionHubLook look{QStringLiteral("我的反思"),
+                              QStringLiteral("叩问"),
+                              QStringLiteral(" 个叩问"),
                               QStringLiteral("擦除这一问的全部反思？"),
-                              QStringLiteral("将删除该问题下保存过的所有版本，且不可恢复。"), QColor(0xFF9A7DC8)};
+                              QStringLiteral("将删除该问题下保存过的所有版本，且不可恢复。"),
+                              QColor(0xFF9A7DC8)};
     int total = 0;
     for (const auto& g : groups)
         total += g.totalCount();
-    QList<RecordRow> rows{captionRow(QStringLiteral("共 ") + QString::number(total) + QStringLiteral(" 条反思 · 仅存本机"), 12)};
+    QList<RecordRow> rows{captionRow(
+        QStringLiteral("共 ") + QString::number(total) + QStringLiteral(" 条反思 · 仅存本机"), 12)};
     QList<Action> actions;
     for (int i = 0; i < groups.size(); ++i) {
         appendSectionCard(rows, actions, groups[i], i, look,

@@ -20,8 +20,8 @@ template <typename Record> struct SectionRecordGroup {
         QList<Record> versions; // newest first
     };
     QString stageId, sectionId;
-    QList<Item> items;                  // by number, then the store's key order
-    QList<RecordHubStore::Cell> cells;  // by table, row, column
+    QList<Item> items;                 // by number, then the store's key order
+    QList<RecordHubStore::Cell> cells; // by table, row, column
 
     QString key() const { return stageId + u'_' + sectionId; }
     int totalCount() const {
@@ -54,7 +54,8 @@ template <typename Record> struct SectionRecordGroup {
             std::stable_sort(versions.begin(), versions.end(),
                              [](const Record& a, const Record& b) { return b.createdAt < a.createdAt; });
             groupOf(p.value(QStringLiteral("stageId")), p.value(QStringLiteral("sectionId")))
-                .items.append({RecordHubOrder::itemNumber(p.value(numberName)), item.key, std::move(versions)});
+                .items.append(
+                    {RecordHubOrder::itemNumber(p.value(numberName)), item.key, std::move(versions)});
         }
         for (const auto& cell : cells)
             groupOf(cell.stageId, cell.sectionId).cells.append(cell);
@@ -66,9 +67,10 @@ template <typename Record> struct SectionRecordGroup {
                                  return RecordHubOrder::ofCell(a.trc) < RecordHubOrder::ofCell(b.trc);
                              });
         }
-        std::stable_sort(groups.begin(), groups.end(), [](const SectionRecordGroup& a, const SectionRecordGroup& b) {
-            return RecordHubOrder::ofGroupKey(a.key()) < RecordHubOrder::ofGroupKey(b.key());
-        });
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const SectionRecordGroup& a, const SectionRecordGroup& b) {
+                             return RecordHubOrder::ofGroupKey(a.key()) < RecordHubOrder::ofGroupKey(b.key());
+                         });
         return groups;
     }
 };

@@ -17,8 +17,9 @@ constexpr QRgb kText = 0xFF424242;
 } // namespace
 
 TocScreen::TocScreen(QWidget* parent)
-    : GuidePage({QStringLiteral("assets/data/toc.json"), QStringLiteral("简要目录"), false, false, "tocScreen"},
-                parent) {
+    : GuidePage(
+          {QStringLiteral("assets/data/toc.json"), QStringLiteral("简要目录"), false, false, "tocScreen"},
+          parent) {
     start();
 }
 
@@ -26,7 +27,8 @@ void TocScreen::buildCards(QVBoxLayout* column, const GuideFile& file) {
     column->addWidget(_buildHeaderCard(0xFF7A8A6A, 0xFF5E6B50, u"map", QStringLiteral("简要目录"),
                                        QStringLiteral("二十四程 · 一程一里，慢慢前行")));
     QList<TextCard> cards;
-    if (const TextCard intro = _buildIntroCard(file, u"explore", QStringLiteral("你现在在哪一程？")); intro.card)
+    if (const TextCard intro = _buildIntroCard(file, u"explore", QStringLiteral("你现在在哪一程？"));
+        intro.card)
         cards << intro;
     for (const GuideFile::Section& s : file.sections)
         cards << _buildTextCard(u"format_list_numbered", s.title, s.content, "sectionCard");

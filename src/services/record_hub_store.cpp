@@ -64,8 +64,9 @@ QCoro::Task<QList<RecordHubStore::Insight>> RecordHubStore::insights() {
     for (auto it = all.cbegin(); it != all.cend(); ++it)
         if (auto group = InsightService::parseKey(it.key(), InsightRecord::listOf(it.value())))
             out.append({it.key(), std::move(*group)});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Insight& a, const Insight& b) { return b.group.latestAt() < a.group.latestAt(); });
+    std::stable_sort(out.begin(), out.end(), [](const Insight& a, const Insight& b) {
+        return b.group.latestAt() < a.group.latestAt();
+    });
     co_return out;
 }
 

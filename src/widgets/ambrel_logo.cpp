@@ -14,7 +14,8 @@ namespace lumavo {
 namespace {
 
 Shadow glowShadow() {
-    return {QColor::fromRgba(AmbrelLogo::kGlowColor), QPointF(0, AmbrelLogo::kGlowOffset), AmbrelLogo::kGlowBlur};
+    return {QColor::fromRgba(AmbrelLogo::kGlowColor), QPointF(0, AmbrelLogo::kGlowOffset),
+            AmbrelLogo::kGlowBlur};
 }
 
 } // namespace
@@ -23,8 +24,9 @@ AmbrelLogo::AmbrelLogo(qreal size, bool glow, QWidget* parent)
     : QWidget(parent), m_size(std::max<qreal>(size, 0)), m_glow(glow) {
     setObjectName(QStringLiteral("ambrelLogo"));
     setAttribute(Qt::WA_TranslucentBackground);
-    if (const auto bytes = Platform::installed() ? Platform::assets().read(QStringLiteral("assets/images/logo_mark.png"))
-                                                 : std::nullopt) {
+    if (const auto bytes = Platform::installed()
+                               ? Platform::assets().read(QStringLiteral("assets/images/logo_mark.png"))
+                               : std::nullopt) {
         QImage image;
         if (image.loadFromData(*bytes, "PNG"))
             m_image = QPixmap::fromImage(image);

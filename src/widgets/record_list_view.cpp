@@ -5,7 +5,6 @@
 #include "ui/icons.h"
 #include "ui/theme_controller.h"
 
-#include <algorithm>
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QFontMetrics>
@@ -15,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace lumavo {
 
@@ -22,11 +22,11 @@ namespace {
 
 using Kind = RecordRow::Kind;
 
-constexpr int kMargin = 16;     // list edge to card
-constexpr int kCardPad = 12;    // card edge to its contents
-constexpr int kBoxPad = 10;     // tinted box edge to its contents
-constexpr int kInnerPad = 10;   // white version box edge to its text
-constexpr int kCardGap = 12;    // above a card
+constexpr int kMargin = 16;   // list edge to card
+constexpr int kCardPad = 12;  // card edge to its contents
+constexpr int kBoxPad = 10;   // tinted box edge to its contents
+constexpr int kInnerPad = 10; // white version box edge to its text
+constexpr int kCardGap = 12;  // above a card
 constexpr qreal kRadius = 12;
 constexpr qreal kBoxRadius = 10;
 constexpr qreal kInnerRadius = 8;
@@ -105,8 +105,8 @@ int textBlock(QPainter* p, QString text, const QFont& font, const QColor& color,
             QString rest = text.mid(elideFrom);
             rest.replace(QChar::LineSeparator, u' ');
             const QString shown = fm.elidedText(rest, Qt::ElideRight, width);
-            p->drawText(QRectF(topLeft.x(), topLeft.y() + elideY, width, lh), Qt::AlignLeft | Qt::AlignVCenter,
-                        shown);
+            p->drawText(QRectF(topLeft.x(), topLeft.y() + elideY, width, lh),
+                        Qt::AlignLeft | Qt::AlignVCenter, shown);
         }
     }
     return qCeil(y);
@@ -127,8 +127,7 @@ void drawIcon(QPainter& p, const QString& name, const QRect& r, int size, const 
 void paintStretch(QPainter& p, const QRect& clip, int left, int right, int top, int bottom, bool openTop,
                   bool openBottom, qreal radius, const QColor& fill, const QColor& border) {
     const int reach = int(radius) * 2 + 2;
-    QRectF box(left + 0.5, (openTop ? clip.top() - reach : top) + 0.5, right - left - 1,
-               0);
+    QRectF box(left + 0.5, (openTop ? clip.top() - reach : top) + 0.5, right - left - 1, 0);
     box.setBottom((openBottom ? clip.bottom() + reach : bottom) - 0.5);
     p.save();
     p.setClipRect(clip);
@@ -198,10 +197,12 @@ Geometry runRow(const RecordRow& row, const QRect& rect, QPainter* p) {
         const bool withIcon = !row.icon.isEmpty();
         const QFont tf = fontOf(row.titlePx, true);
         const QFont sf = fontOf(12);
-        const int trailW = row.expandable ? 24 : (row.meta.isEmpty() ? 0 : QFontMetrics(sf).horizontalAdvance(row.meta) + 4);
+        const int trailW =
+            row.expandable ? 24 : (row.meta.isEmpty() ? 0 : QFontMetrics(sf).horizontalAdvance(row.meta) + 4);
         const int textL = inL + (withIcon ? 26 : 0), textR = inR - trailW - (trailW ? 6 : 0);
         const int th = textBlock(nullptr, row.title, tf, row.accent, {}, textR - textL);
-        const int sh = row.subtitle.isEmpty() ? 0 : 3 + textBlock(nullptr, row.subtitle, sf, kGrey, {}, textR - textL);
+        const int sh =
+            row.subtitle.isEmpty() ? 0 : 3 + textBlock(nullptr, row.subtitle, sf, kGrey, {}, textR - textL);
         g.height = kCardGap + kCardPad + th + sh + 8;
         if (p) {
             cardSides(false, true, top, 0);
@@ -213,7 +214,8 @@ Geometry runRow(const RecordRow& row, const QRect& rect, QPainter* p) {
                 textBlock(p, row.subtitle, sf, kGrey, {textL, top + kCardPad + th + 3}, textR - textL);
             const QRect trail(inR - trailW, top + kCardPad, trailW, th);
             if (row.expandable)
-                drawIcon(*p, row.folded ? QStringLiteral("expand_more") : QStringLiteral("expand_less"), trail, 22, kGrey);
+                drawIcon(*p, row.folded ? QStringLiteral("expand_more") : QStringLiteral("expand_less"),
+                         trail, 22, kGrey);
             else if (!row.meta.isEmpty()) {
                 p->setFont(sf);
                 p->setPen(kGrey);
@@ -232,7 +234,8 @@ Geometry runRow(const RecordRow& row, const QRect& rect, QPainter* p) {
         QRect chipRect;
         if (!row.chip.isEmpty()) {
             const QFont cf = fontOf(12, true);
-            chipRect = QRect(x, top + kBoxPad + (rowH - 22) / 2, QFontMetrics(cf).horizontalAdvance(row.chip) + 16, 22);
+            chipRect = QRect(x, top + kBoxPad + (rowH - 22) / 2,
+                             QFontMetrics(cf).horizontalAdvance(row.chip) + 16, 22);
             x = chipRect.right() + 9;
         }
         int buttonL = boxInR;
@@ -302,7 +305,8 @@ Geometry runRow(const RecordRow& row, const QRect& rect, QPainter* p) {
                 p->setPen(kGrey);
                 p->drawText(QRect(l, top + kInnerPad, r - l - 28, timeH), Qt::AlignLeft | Qt::AlignVCenter,
                             row.subtitle);
-                textBlock(p, row.title, tf, darkText(), {l, top + kInnerPad + timeH + 4}, r - l, row.lineHeight);
+                textBlock(p, row.title, tf, darkText(), {l, top + kInnerPad + timeH + 4}, r - l,
+                          row.lineHeight);
             }
         } else {
             const QFont lf = fontOf(11);
@@ -319,7 +323,8 @@ Geometry runRow(const RecordRow& row, const QRect& rect, QPainter* p) {
                 CardPainter::paint(*p, QRectF(boxL, top, boxR - boxL, kInnerPad * 2 + contentH), cardFill(),
                                    kInnerRadius, {}, faintBorder(), 1);
                 textBlock(p, row.subtitle, lf, kGrey, {l, top + kInnerPad + (contentH - lh) / 2}, labelW);
-                textBlock(p, row.title, tf, darkText(), {textL, top + kInnerPad}, textR - textL, row.lineHeight);
+                textBlock(p, row.title, tf, darkText(), {textL, top + kInnerPad}, textR - textL,
+                          row.lineHeight);
             }
         }
         if (p && !g.buttons.isEmpty())
@@ -361,7 +366,8 @@ Geometry runRow(const RecordRow& row, const QRect& rect, QPainter* p) {
                       {l, top + 14 + titleH + 4}, r - l, 0, 2);
             p->setFont(mf);
             p->setPen(kGrey);
-            p->drawText(QRect(l, top + 14 + titleH + 4 + previewH + 6, r - l, metaH), Qt::AlignLeft | Qt::AlignVCenter,
+            p->drawText(QRect(l, top + 14 + titleH + 4 + previewH + 6, r - l, metaH),
+                        Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(mf).elidedText(row.meta, Qt::ElideRight, r - l));
             drawIcon(*p, QStringLiteral("arrow_forward_ios"), QRect(r + 4, top, 18, cardH), 14, kGrey);
         }
@@ -446,7 +452,9 @@ class RecordRowModel : public QAbstractListModel {
 public:
     explicit RecordRowModel(QObject* parent) : QAbstractListModel(parent) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_shown.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_shown.size());
+    }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::DisplayRole && index.isValid())
             return row(index.row()).title;

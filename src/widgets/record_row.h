@@ -19,13 +19,14 @@ struct RowButton {
 // opens it, the end row closes it, and each row between paints its stretch of the card's sides.
 struct RecordRow {
     enum class Kind {
-        Caption,    // title: grey text above the list
-        Banner,     // icon, title and a forward arrow on a tinted ground; a tap emits rowClicked
-        GroupHead,  // the top of a card: icon, title (bold, accent), subtitle, meta at the right
-        ItemHead,   // the top of a tinted box in a card: chip, title (bold, accent), meta, buttons[0] at the right
-        Version,    // a white box in the tinted box: subtitle (time) with buttons[0] (delete), then title (text)
-        Cell,       // a white box: subtitle (the cell's place) in a column of its own, title (text), buttons[0]
-        ItemEnd,    // the bottom of the tinted box
+        Caption,   // title: grey text above the list
+        Banner,    // icon, title and a forward arrow on a tinted ground; a tap emits rowClicked
+        GroupHead, // the top of a card: icon, title (bold, accent), subtitle, meta at the right
+        ItemHead,  // the top of a tinted box in a card: chip, title (bold, accent), meta, buttons[0] at the
+                   // right
+        Version, // a white box in the tinted box: subtitle (time) with buttons[0] (delete), then title (text)
+        Cell,    // a white box: subtitle (the cell's place) in a column of its own, title (text), buttons[0]
+        ItemEnd, // the bottom of the tinted box
         GroupEnd,   // the bottom of the card
         NoteCard,   // a card of its own: title (one line), subtitle (two lines), meta; a tap emits rowClicked
         PrayerCard, // a card of its own: chip and meta (date), title, subtitle, extra, then the buttons

@@ -6,8 +6,8 @@
 #include "support/test_platform.h"
 #include "ui/navigation_stack.h"
 
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace lumavo;
 using namespace lumavo::test;

@@ -57,14 +57,16 @@ private slots:
         QTest::newRow("first request ever") << none << qint64(0) << sh(QDate(2026, 3, 2)) << 92 << 1 << true;
         QTest::newRow("same day again") << sh(QDate(2026, 3, 2), QTime(0, 1)) << qint64(1)
                                         << sh(QDate(2026, 3, 2), QTime(23, 59)) << 92 << 1 << false;
-        QTest::newRow("next day") << sh(QDate(2026, 3, 2)) << qint64(1) << sh(QDate(2026, 3, 3)) << 92 << 2 << true;
+        QTest::newRow("next day") << sh(QDate(2026, 3, 2)) << qint64(1) << sh(QDate(2026, 3, 3)) << 92 << 2
+                                  << true;
         QTest::newRow("three days skipped: one step")
             << sh(QDate(2026, 3, 2)) << qint64(4) << sh(QDate(2026, 3, 6)) << 92 << 5 << true;
-        QTest::newRow("month end") << sh(QDate(2026, 1, 31)) << qint64(7) << sh(QDate(2026, 2, 1)) << 92 << 8 << true;
+        QTest::newRow("month end") << sh(QDate(2026, 1, 31)) << qint64(7) << sh(QDate(2026, 2, 1)) << 92 << 8
+                                   << true;
         QTest::newRow("year end") << sh(QDate(2026, 12, 31)) << qint64(91) << sh(QDate(2027, 1, 1)) << 92 << 0
                                   << true;
-        QTest::newRow("sunday pool wraps") << sh(QDate(2026, 3, 1)) << qint64(6) << sh(QDate(2026, 3, 8)) << 7 << 0
-                                           << true;
+        QTest::newRow("sunday pool wraps")
+            << sh(QDate(2026, 3, 1)) << qint64(6) << sh(QDate(2026, 3, 8)) << 7 << 0 << true;
         QTest::newRow("pool of one") << sh(QDate(2026, 3, 2)) << qint64(0) << sh(QDate(2026, 3, 3)) << 1 << 0
                                      << true;
         QTest::newRow("pointer past the end, same day: the last")
@@ -77,27 +79,29 @@ private slots:
             << sh(QDate(2026, 3, 2)) << qint64(-3) << sh(QDate(2026, 3, 3)) << 10 << 8 << true;
         QTest::newRow("huge, next day") << sh(QDate(2026, 3, 2)) << std::numeric_limits<qint64>::max()
                                         << sh(QDate(2026, 3, 3)) << 10 << 8 << true;
-        QTest::newRow("most negative, next day") << sh(QDate(2026, 3, 2)) << std::numeric_limits<qint64>::min()
-                                                 << sh(QDate(2026, 3, 3)) << 10 << 3 << true;
+        QTest::newRow("most negative, next day")
+            << sh(QDate(2026, 3, 2)) << std::numeric_limits<qint64>::min() << sh(QDate(2026, 3, 3)) << 10 << 3
+            << true;
         // Shanghai's day turns at its own midnight, not at 08:00 when UTC's does.
         QTest::newRow("before 08:00 is still the local day")
-            << sh(QDate(2026, 3, 2), QTime(23, 0)) << qint64(1) << sh(QDate(2026, 3, 3), QTime(7, 30)) << 92 << 2
-            << true;
+            << sh(QDate(2026, 3, 2), QTime(23, 0)) << qint64(1) << sh(QDate(2026, 3, 3), QTime(7, 30)) << 92
+            << 2 << true;
         QTest::newRow("UTC time of the same local day")
             << sh(QDate(2026, 3, 3), QTime(0, 30)) << qint64(2)
-            << QDateTime(QDate(2026, 3, 2), QTime(23, 0), QTimeZone::utc()).toTimeZone(QTimeZone("Asia/Shanghai"))
+            << QDateTime(QDate(2026, 3, 2), QTime(23, 0), QTimeZone::utc())
+                   .toTimeZone(QTimeZone("Asia/Shanghai"))
             << 92 << 2 << false;
         // New York moves its clocks on 8 March 2026 (02:00 to 03:00) and back on 1 November.
         const auto ny = [](QDate d, QTime t) { return inZone("America/New_York", d, t); };
         QTest::newRow("DST start: both sides of the jump are one day")
-            << ny(QDate(2026, 3, 8), QTime(1, 30)) << qint64(3) << ny(QDate(2026, 3, 8), QTime(3, 30)) << 92 << 3
-            << false;
+            << ny(QDate(2026, 3, 8), QTime(1, 30)) << qint64(3) << ny(QDate(2026, 3, 8), QTime(3, 30)) << 92
+            << 3 << false;
         QTest::newRow("DST start: day before to day of")
-            << ny(QDate(2026, 3, 7), QTime(23, 30)) << qint64(3) << ny(QDate(2026, 3, 8), QTime(0, 30)) << 92 << 4
-            << true;
+            << ny(QDate(2026, 3, 7), QTime(23, 30)) << qint64(3) << ny(QDate(2026, 3, 8), QTime(0, 30)) << 92
+            << 4 << true;
         QTest::newRow("DST end: the repeated hour is one day")
-            << ny(QDate(2026, 11, 1), QTime(0, 30)) << qint64(5) << ny(QDate(2026, 11, 1), QTime(23, 30)) << 92 << 5
-            << false;
+            << ny(QDate(2026, 11, 1), QTime(0, 30)) << qint64(5) << ny(QDate(2026, 11, 1), QTime(23, 30))
+            << 92 << 5 << false;
         QTest::newRow("DST end: next day") << ny(QDate(2026, 11, 1), QTime(23, 30)) << qint64(5)
                                            << ny(QDate(2026, 11, 2), QTime(0, 10)) << 92 << 6 << true;
     }
@@ -108,8 +112,10 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, index);
         QFETCH(bool, moved);
-        const QString storedDay = previous.isValid() ? DevotionalRotation::dayString(previous.date()) : QString();
-        const DevotionalRotation::Step step = DevotionalRotation::advance(storedDay, storedPointer, count, now.date());
+        const QString storedDay =
+            previous.isValid() ? DevotionalRotation::dayString(previous.date()) : QString();
+        const DevotionalRotation::Step step =
+            DevotionalRotation::advance(storedDay, storedPointer, count, now.date());
         QCOMPARE(step.index, index);
         QCOMPARE(step.moved, moved);
         QCOMPARE(step.day, DevotionalRotation::dayString(now.date()));
@@ -194,7 +200,8 @@ private slots:
         const QString now = u"2026-03-01T09:00:00.000"_s;
         QCOMPARE(DevotionalNoteIndex::base(std::nullopt, keys, now), Json::object());
         QCOMPARE(DevotionalNoteIndex::base(u"  "_s, keys, now), Json::object());
-        const Json kept = DevotionalNoteIndex::base(uR"({"devotional_note_a::1":"2025-01-01T00:00:00"})"_s, keys, now);
+        const Json kept =
+            DevotionalNoteIndex::base(uR"({"devotional_note_a::1":"2025-01-01T00:00:00"})"_s, keys, now);
         QCOMPARE(kept, Json::parse(R"({"devotional_note_a::1":"2025-01-01T00:00:00"})"));
         QCOMPARE(asked, 0);
         // A damaged index (not JSON, or JSON but no object) keeps every written note, dated now.

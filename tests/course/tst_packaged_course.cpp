@@ -69,10 +69,10 @@ class TestPackagedCourse : public QObject {
 
     std::unique_ptr<test::TestPlatform> platform_;
     Json index_;
-    QList<Json> stageFiles_;     // by stage number - 1
-    QList<Section> ordinary_;    // every ordinary section of the course
-    QList<Section> stopovers_;   // every stopover content, the one made from a "驻足｜" line included
-    QList<QString> lampBlocks_;  // the text of every 💡 block
+    QList<Json> stageFiles_;    // by stage number - 1
+    QList<Section> ordinary_;   // every ordinary section of the course
+    QList<Section> stopovers_;  // every stopover content, the one made from a "驻足｜" line included
+    QList<QString> lampBlocks_; // the text of every 💡 block
 
     enum Scope { Sections, LampBlocks };
 
@@ -105,7 +105,8 @@ private slots:
                 const QString last = ordinary_.last().content;
                 const QRegularExpressionMatch m = ecma::regex(u"(?:第.+程)?驻足[｜|]").match(last);
                 if (m.hasMatch())
-                    stopovers_.append({id, number, u"驻足"_s, u"驻足"_s, text::trimmed(last.mid(m.capturedStart()))});
+                    stopovers_.append(
+                        {id, number, u"驻足"_s, u"驻足"_s, text::trimmed(last.mid(m.capturedStart()))});
             }
         }
         for (const Section& s : ordinary_)
@@ -118,8 +119,8 @@ private slots:
 
     void everyFileIsAJsonObject_data() {
         QTest::addColumn<QString>("path");
-        for (const char* name : {"index", "toc", "preface", "conclusion", "perspective", "lamps_index", "stages_index",
-                                 "recordings_manifest"})
+        for (const char* name : {"index", "toc", "preface", "conclusion", "perspective", "lamps_index",
+                                 "stages_index", "recordings_manifest"})
             QTest::newRow(name) << u"assets/data/%1.json"_s.arg(QLatin1String(name));
         for (int n = 1; n <= 24; ++n)
             QTest::addRow("stage %d", n) << u"assets/data/stage_%1.json"_s.arg(n, 2, 10, QChar(u'0'));
@@ -280,7 +281,8 @@ private slots:
         row("⚠️ without brackets", Sections, u"^"_s + kNotice + u" 行者须知$"_s);
         row("⚠ bare", Sections, u"^"_s + kBareNotice + u" 行者须知$"_s);
         row("⚠️ named notice", Sections,
-            u"^"_s + kNotice + u" (文化敏感提示|领路人实用指引|心理安全机制|原则层面的讨论|危机识别与处理|注意事项)$"_s);
+            u"^"_s + kNotice +
+                u" (文化敏感提示|领路人实用指引|心理安全机制|原则层面的讨论|危机识别与处理|注意事项)$"_s);
         // Case headings.
         row("👣 numbered case", Sections, u"^👣过来人[①-⑫]："_s);
         row("👣 unnumbered case", Sections, u"^(👣|👣👣)过来人："_s);
@@ -325,7 +327,8 @@ private slots:
                 texts << s.content;
         else
             texts = lampBlocks_;
-        QVERIFY(std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return re.match(t).hasMatch(); }));
+        QVERIFY(std::any_of(texts.begin(), texts.end(),
+                            [&](const QString& t) { return re.match(t).hasMatch(); }));
     }
 
     void lampEntryForms() {
@@ -387,7 +390,8 @@ private slots:
             }
         }
         QCOMPARE(kinds.size(), 7);
-        QCOMPARE(caseForms, (QSet<QString>{u"👣 numbered"_s, u"👣 unnumbered"_s, u"🚶 numbered"_s, u"🚶 unnumbered"_s}));
+        QCOMPARE(caseForms,
+                 (QSet<QString>{u"👣 numbered"_s, u"👣 unnumbered"_s, u"🚶 numbered"_s, u"🚶 unnumbered"_s}));
         QVERIFY2(headerLines[0] && headerLines[1] && headerLines[2], "header lines of all three forms");
         // Ordinary cards and footprint cards: a 👣 block and a 🚶 block without cases both occur.
         bool footprintWithoutCases = false, ambrelWithoutCases = false;
@@ -427,7 +431,8 @@ private slots:
                         if (i.kind == MarkupItem::Kind::Table && i.rows.isEmpty())
                             for (qsizetype m = n + 1; m < items.size(); ++m)
                                 if (items[m].kind == MarkupItem::Kind::Table)
-                                    blankTableThenNext |= items[m].number == i.number + 1 && !items[m].rows.isEmpty();
+                                    blankTableThenNext |=
+                                        items[m].number == i.number + 1 && !items[m].rows.isEmpty();
                     }
                 }
             }
@@ -570,8 +575,9 @@ private slots:
         QTest::addColumn<int>("minimumCards");
         QTest::newRow("toc") << u"toc"_s << QStringList{} << 5;
         QTest::newRow("preface") << u"preface"_s
-                                 << QStringList{u"核心视角概览"_s, u"手册结构"_s, u"沙龙流程"_s, u"特别安排"_s,
-                                                u"资源支持"_s, u"注意事项"_s, u"每里路标"_s}
+                                 << QStringList{u"核心视角概览"_s, u"手册结构"_s, u"沙龙流程"_s,
+                                                u"特别安排"_s,     u"资源支持"_s, u"注意事项"_s,
+                                                u"每里路标"_s}
                                  << 7;
         QTest::newRow("conclusion") << u"conclusion"_s << QStringList{u"final"_s, u"blessing"_s} << 3;
         QTest::newRow("perspective") << u"perspective"_s << QStringList{u"judge"_s} << 18;
@@ -600,8 +606,10 @@ private slots:
         if (name == u"toc"_s) {
             const QString all = QString::fromUtf8(dumpCompact((*page)["sections"]));
             for (const Json& entry : index_["stages"])
-                QVERIFY2(all.contains(u"第%1程　%2"_s.arg(jsonInt(entry, "number").value_or(0)).arg(str(entry, "title"))),
-                         qPrintable(str(entry, "id")));
+                QVERIFY2(
+                    all.contains(
+                        u"第%1程　%2"_s.arg(jsonInt(entry, "number").value_or(0)).arg(str(entry, "title"))),
+                    qPrintable(str(entry, "id")));
         }
     }
 
@@ -611,7 +619,8 @@ private slots:
         if (python.isEmpty())
             QSKIP("python3 is not installed");
         QProcess p;
-        p.start(python, {QStringLiteral(LUMAVO_SOURCE_DIR) + u"/assets/source/build_course.py"_s, u"--check"_s});
+        p.start(python,
+                {QStringLiteral(LUMAVO_SOURCE_DIR) + u"/assets/source/build_course.py"_s, u"--check"_s});
         QVERIFY(p.waitForFinished(60000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
     }

@@ -31,7 +31,9 @@ bool hasUnpairedSurrogate(const QString& s) {
     return false;
 }
 
-QString str(const Json& v) { return toQString(v.get<std::string>()); }
+QString str(const Json& v) {
+    return toQString(v.get<std::string>());
+}
 
 } // namespace
 
@@ -81,12 +83,17 @@ private slots:
         }
         const BlockRecord& lamp = parsed.sections[int(BlockKind::Lamp)];
         QVERIFY(lamp.content.startsWith(u"📖"_s));
-        const QList<MarkupItem> well = MarkupLineReader::readWellBlock(parsed.sections[int(BlockKind::Well)].content);
-        QVERIFY(std::any_of(well.begin(), well.end(), [](const MarkupItem& i) { return i.kind == MarkupItem::Kind::SubHeading; }));
+        const QList<MarkupItem> well =
+            MarkupLineReader::readWellBlock(parsed.sections[int(BlockKind::Well)].content);
         QVERIFY(std::any_of(well.begin(), well.end(),
-                            [](const MarkupItem& i) { return i.kind == MarkupItem::Kind::Question && !i.tag.isEmpty(); }));
-        const QList<MarkupItem> path = MarkupLineReader::readPathBlock(parsed.sections[int(BlockKind::Path)].content);
-        QVERIFY(std::any_of(path.begin(), path.end(), [](const MarkupItem& i) { return i.kind == MarkupItem::Kind::Challenge; }));
+                            [](const MarkupItem& i) { return i.kind == MarkupItem::Kind::SubHeading; }));
+        QVERIFY(std::any_of(well.begin(), well.end(), [](const MarkupItem& i) {
+            return i.kind == MarkupItem::Kind::Question && !i.tag.isEmpty();
+        }));
+        const QList<MarkupItem> path =
+            MarkupLineReader::readPathBlock(parsed.sections[int(BlockKind::Path)].content);
+        QVERIFY(std::any_of(path.begin(), path.end(),
+                            [](const MarkupItem& i) { return i.kind == MarkupItem::Kind::Challenge; }));
         if (length >= 5000) {
             // Long sections grow every block: many lamp verses, cases of both kinds of number, plan tables.
             QVERIFY(lamp.content.count(u"📖"_s) >= 10);
@@ -94,13 +101,15 @@ private slots:
             QVERIFY(content.contains(u"λόγος"_s) && content.contains(u"דָּבָר"_s));
             const QList<CaseRecord>& cases = parsed.sections[int(BlockKind::Footprint)].cases;
             QVERIFY(cases.size() >= 5);
-            QVERIFY(std::any_of(path.begin(), path.end(),
-                                [](const MarkupItem& i) { return i.kind == MarkupItem::Kind::Table && !i.rows.isEmpty(); }));
+            QVERIFY(std::any_of(path.begin(), path.end(), [](const MarkupItem& i) {
+                return i.kind == MarkupItem::Kind::Table && !i.rows.isEmpty();
+            }));
         }
     }
 
     void shortLengthsAreCutPlainText() {
-        const QString content = test::syntheticSectionContent(1, 1, test::syntheticSectionMinimumLength() - 1);
+        const QString content =
+            test::syntheticSectionContent(1, 1, test::syntheticSectionMinimumLength() - 1);
         QVERIFY(SectionMarkupParser::parseAll(content).sections.isEmpty());
     }
 
@@ -109,8 +118,9 @@ private slots:
         QCOMPARE(content.size(), qsizetype(2000));
         const StopoverContent parsed = StopoverMarkupParser::parse(content);
         QVERIFY(parsed.hasQuestionBlock);
-        const int questions = int(std::count_if(parsed.questions.begin(), parsed.questions.end(),
-                                                [](const MarkupItem& i) { return i.kind == MarkupItem::Kind::Question; }));
+        const int questions =
+            int(std::count_if(parsed.questions.begin(), parsed.questions.end(),
+                              [](const MarkupItem& i) { return i.kind == MarkupItem::Kind::Question; }));
         QCOMPARE(questions, 3);
     }
 
@@ -149,7 +159,8 @@ private slots:
             QFile f(QDir(dir.path()).filePath(test::syntheticStagePath(n)));
             QVERIFY(f.open(QIODevice::ReadOnly));
             const auto written = parseJsonObject(f.readAll());
-            const auto served = parseJsonObject(assets.read(test::syntheticStagePath(n)).value_or(QByteArray()));
+            const auto served =
+                parseJsonObject(assets.read(test::syntheticStagePath(n)).value_or(QByteArray()));
             QVERIFY(written && served);
             QCOMPARE(*written, *served);
             QCOMPARE((*served)["sections"].size(), size_t(5));

@@ -223,7 +223,8 @@ void TestHomePage::gridFollowsTheWidth() {
     const int viewport = scroll->viewport()->width();
     QCOMPARE(grid->width(), 760);
     QCOMPARE(grid->mapTo(scroll->viewport(), QPoint(0, 0)).x(), (viewport - 760) / 2);
-    QCOMPARE(s.page->stageGrid()->aspectRatio(), StageGridShape::stageAspectRatio(1200, scroll->height(), 24));
+    QCOMPARE(s.page->stageGrid()->aspectRatio(),
+             StageGridShape::stageAspectRatio(1200, scroll->height(), 24));
     s.stack.resize(701, 900);
     QTRY_COMPARE(s.page->stageGrid()->columns(), 3);
     s.stack.resize(700, 900);

@@ -22,8 +22,8 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace lumavo;
 using namespace lumavo::test;

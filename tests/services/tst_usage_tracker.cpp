@@ -3,8 +3,8 @@
 #include "services/usage_tracker.h"
 #include "support/test_platform.h"
 
-#include <QTimeZone>
 #include <QTest>
+#include <QTimeZone>
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;

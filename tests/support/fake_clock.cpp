@@ -21,7 +21,8 @@ private:
 FakeClock::FakeClock(QDateTime start) : m_now(std::move(start)) {}
 
 void FakeClock::callAfter(QObject* context, int ms, std::function<void()> fn) {
-    m_timers.push_back({m_mono + std::max(ms, 0), m_seq++, 0, context, context != nullptr, nullptr, std::move(fn)});
+    m_timers.push_back(
+        {m_mono + std::max(ms, 0), m_seq++, 0, context, context != nullptr, nullptr, std::move(fn)});
 }
 
 std::unique_ptr<ClockTimer> FakeClock::startTimer(QObject* context, int ms, bool repeating,
@@ -48,7 +49,8 @@ void FakeClock::advance(qint64 ms) {
         m_mono = t.due;
         if (t.interval > 0) {
             // Queued again before it runs, so the function may stop its own timer.
-            m_timers.push_back({t.due + t.interval, m_seq++, t.interval, t.context, t.hadContext, t.stopped, t.fn});
+            m_timers.push_back(
+                {t.due + t.interval, m_seq++, t.interval, t.context, t.hadContext, t.stopped, t.fn});
         } else if (t.stopped) {
             *t.stopped = true;
         }

@@ -57,10 +57,12 @@ const std::array<Scripture, 6>& scriptures() {
     static const std::array<Scripture, 6> list = {{
         {u"诗篇 119:105"_s, u"你的话是我脚前的灯，是我路上的光。"_s},
         {u"马太福音 11:28"_s, u"凡劳苦担重担的人，可以到我这里来，我就使你们得安息。"_s},
-        {u"以赛亚书 40:31"_s, u"但那等候耶和华的必从新得力。他们必如鹰展翅上腾；他们奔跑却不困倦，行走却不疲乏。"_s},
+        {u"以赛亚书 40:31"_s,
+         u"但那等候耶和华的必从新得力。他们必如鹰展翅上腾；他们奔跑却不困倦，行走却不疲乏。"_s},
         {u"传道书 3:1"_s, u"凡事都有定期，天下万务都有定时。"_s},
         {u"加拉太书 6:2"_s, u"你们各人的重担要互相担当，如此，就完全了基督的律法。"_s},
-        {u"约翰福音 15:5"_s, u"我是葡萄树，你们是枝子。常在我里面的，我也常在他里面，这人就多结果子；因为离了我，你们就不能做什么。"_s},
+        {u"约翰福音 15:5"_s,
+         u"我是葡萄树，你们是枝子。常在我里面的，我也常在他里面，这人就多结果子；因为离了我，你们就不能做什么。"_s},
     }};
     return list;
 }
@@ -74,9 +76,12 @@ constexpr std::array<int, BlockCount> kShare = {10, 28, 12, 12, 12, 14, 12};
 
 const std::array<QString, BlockCount>& headings() {
     static const std::array<QString, BlockCount> h = {
-        u"🔦【核心视角】"_s,     u"💡【路上的灯】"_s,
-        u"🚶 【同是路人】"_s,    u"👣 【过来人的脚印】"_s,
-        u"🌊 【井边叩问】"_s,    u"\U0001F5FA 【今日当行的路】"_s,
+        u"🔦【核心视角】"_s,
+        u"💡【路上的灯】"_s,
+        u"🚶 【同是路人】"_s,
+        u"👣 【过来人的脚印】"_s,
+        u"🌊 【井边叩问】"_s,
+        u"\U0001F5FA 【今日当行的路】"_s,
         u"\u26A0\uFE0F 【行者须知】"_s,
     };
     return h;
@@ -93,8 +98,8 @@ QString item(Block block, int i, quint32 seed) {
         const Scripture& sc = scriptures()[size_t(i) % scriptures().size()];
         switch (i % 5) {
         case 0:
-            return u"📖 "_s + sc.ref + u" “"_s + sc.verse + u"”\n【字源】"_s + filler(50, s) + u"\n【落地】"_s +
-                   filler(50, s + 1) + u"\n\n"_s;
+            return u"📖 "_s + sc.ref + u" “"_s + sc.verse + u"”\n【字源】"_s + filler(50, s) +
+                   u"\n【落地】"_s + filler(50, s + 1) + u"\n\n"_s;
         case 1:
             return u"📖 "_s + sc.ref + u"\n「"_s + sc.verse + u"」\n【处境】"_s + filler(60, s) + u"\n1. "_s +
                    filler(30, s + 1) + u"\n"_s + filler(20, s + 2) + u"\n\n"_s;
@@ -128,7 +133,8 @@ QString item(Block block, int i, quint32 seed) {
         return out;
     }
     case Path: {
-        QString out = QString::number(i % 10 + 1) + u". "_s + filler(40, s) + u"\n"_s + filler(30, s + 1) + u"\n"_s;
+        QString out =
+            QString::number(i % 10 + 1) + u". "_s + filler(40, s) + u"\n"_s + filler(30, s + 1) + u"\n"_s;
         if (i % 3 == 2) {
             out += u"\n📊TBLSTART\n计划 | 周一 | 周三 | 周五\n"_s;
             for (int r = 1; r <= 3; ++r)
@@ -181,11 +187,15 @@ int minimumLength() {
     return minimum;
 }
 
-std::string s(const QString& q) { return toStd(q); }
+std::string s(const QString& q) {
+    return toStd(q);
+}
 
 } // namespace
 
-int syntheticSectionMinimumLength() { return minimumLength(); }
+int syntheticSectionMinimumLength() {
+    return minimumLength();
+}
 
 QString syntheticSectionContent(int stage, int section, int length) {
     const quint32 seed = quint32(stage) * 1000u + quint32(section) * 37u;

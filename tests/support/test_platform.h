@@ -61,8 +61,9 @@ public:
 
     // Calls started and not yet finished.
     int callsInFlight() const { return m_http->inFlight(); }
-    // Closes the fake service's stalled requests, sends what its held answers have left, and runs the event loop until no call is in flight (two
-    // quiet passes, so a call started by a finishing one is waited for too). False when calls remain.
+    // Closes the fake service's stalled requests, sends what its held answers have left, and runs the event
+    // loop until no call is in flight (two quiet passes, so a call started by a finishing one is waited for
+    // too). False when calls remain.
     bool drainCalls();
 
 private:

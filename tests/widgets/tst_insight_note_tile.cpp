@@ -11,8 +11,8 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

@@ -9,8 +9,8 @@
 #include "widgets/reader_surface.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

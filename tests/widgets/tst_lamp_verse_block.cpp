@@ -13,8 +13,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

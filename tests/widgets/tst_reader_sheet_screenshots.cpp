@@ -9,8 +9,8 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 #include <optional>
 
 using namespace lumavo;

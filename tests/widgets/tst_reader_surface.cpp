@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

@@ -2,8 +2,8 @@
 #include "ui/fonts.h"
 #include "widgets/styled_text.h"
 
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

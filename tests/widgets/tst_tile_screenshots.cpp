@@ -11,8 +11,8 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace lumavo;
 using namespace Qt::StringLiterals;

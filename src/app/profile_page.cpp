@@ -1,8 +1,8 @@
-#include "screens/profile_page.h"
+#include "app/profile_page.h"
 
 #include "app/record_page_builders.h"
+#include "app/settings_screen.h"
 #include "screens/page_parts.h"
-#include "screens/settings_screen.h"
 #include "services/profile_store.h"
 #include "ui/app_bar.h"
 #include "ui/card.h"

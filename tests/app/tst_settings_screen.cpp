@@ -1,6 +1,6 @@
+#include "app/settings_screen.h"
 #include "core/json.h"
 #include "platform/preferences_store.h"
-#include "screens/settings_screen.h"
 #include "services/access_service.h"
 #include "services/reader_settings.h"
 #include "services/update_service.h"

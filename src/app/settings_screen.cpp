@@ -1,4 +1,4 @@
-#include "screens/settings_screen.h"
+#include "app/settings_screen.h"
 
 #include "app/record_page_builders.h"
 #include "platform/platform.h"
