@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/read_key.h"
+#include "core/time_member_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,80 +13,6 @@
 namespace lumavo {
 
 namespace {
-
-// A real as epoch milliseconds, cut towards zero; nullopt outside what qint64 holds.
-std::optional<qint64> realMillis(double value) {
-    const double d = std::trunc(value);
-    // 2^63 is exactly representable; anything at or beyond it does not fit.
-    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
-        return std::nullopt;
-    return qint64(d);
-}
-
-// Reads the members of the stored object straight from the text into a list and a hash: an ordered JSON
-// object searches its members on every insert, which made large maps quadratic. A member read twice keeps
-// its first place and its last value, as the JSON object did.
-class MemberReader final : public JsonEvents {
-public:
-    struct Member {
-        QString key;
-        std::optional<qint64> ms; // none: not a number we can hold, dropped
-    };
-
-    std::vector<Member> members;
-
-    bool null() override { return value(std::nullopt); }
-    bool boolean(bool) override { return value(std::nullopt); }
-    bool integer(qint64 v) override { return value(v); }
-    bool unsignedInteger(quint64 v) override {
-        return value(v > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
-                                                                     : std::optional<qint64>(v));
-    }
-    bool real(double v) override { return value(realMillis(v)); }
-    bool string(std::string&) override { return value(std::nullopt); }
-    bool startObject() override { return open(); }
-    bool key(std::string& name) override {
-        if (m_depth == 1)
-            m_key = toQString(name);
-        return true;
-    }
-    bool endObject() override { return close(); }
-    bool startArray() override {
-        // Only an object is a read map.
-        return m_depth == 0 ? false : open();
-    }
-    bool endArray() override { return close(); }
-
-private:
-    bool open() {
-        if (m_depth == 1)
-            value(std::nullopt); // a nested member is not a time
-        ++m_depth;
-        return true;
-    }
-    bool close() {
-        --m_depth;
-        return true;
-    }
-    bool value(std::optional<qint64> ms) {
-        if (m_depth == 0)
-            return false; // a scalar, not an object
-        if (m_depth != 1)
-            return true; // inside a nested member
-        const auto it = m_index.constFind(m_key);
-        if (it == m_index.constEnd()) {
-            m_index.insert(m_key, members.size());
-            members.push_back({m_key, ms});
-        } else {
-            members[*it].ms = ms;
-        }
-        return true;
-    }
-
-    int m_depth = 0;
-    QString m_key;
-    QHash<QString, size_t> m_index;
-};
 
 // The key in read-key form, or a null text when it is dropped. With or without "stage_", the stage part
 // ends at the first "."; a key without a section part ("abc", "stage_03", "stage_03.") names nothing that
@@ -141,7 +68,7 @@ ReadMap ReadMap::decode(const QString& text) {
     if (auto fast = decodePlain(text))
         return std::move(*fast);
     ReadMap out;
-    MemberReader reader;
+    TimeMemberReader reader(TimeMemberReader::Texts::Dropped);
     // A number beyond a double's range is dropped like any other member that is not a time.
     if (!streamJson(text.toUtf8(), reader, NumberOverflow::AsNull))
         return out;

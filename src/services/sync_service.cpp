@@ -4,6 +4,7 @@
 #include "core/read_map.h"
 #include "core/record_version.h"
 #include "core/text_util.h"
+#include "core/time_member_reader.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
@@ -20,9 +21,6 @@
 namespace lumavo {
 
 namespace {
-
-const QString kApiBaseKey = QStringLiteral("api_base_url");
-const QString kTokenKey = QStringLiteral("auth_token");
 
 // A stored value as it travels: the read map as its JSON text, a list of texts as an array.
 Json wireValue(const PrefValue& value) {
@@ -43,78 +41,11 @@ Json wireValue(const PrefValue& value) {
         value);
 }
 
-// A real cut towards zero, none outside what qint64 holds.
-std::optional<qint64> truncated(double value) {
-    const double d = std::trunc(value);
-    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
-        return std::nullopt;
-    return qint64(d);
-}
-
-// The members of one side of a merge, each as a time or none when its value gives no number: an integer
-// as it is, a real cut, a text read as a whole number, anything else (bool, null, list, object) none. A key
-// given twice keeps its first place and its last value, as a decoded object would.
-class SideReader final : public JsonEvents {
-public:
-    struct Member {
-        QString key;
-        std::optional<qint64> ms;
-    };
-    std::vector<Member> members;
-
-    bool null() override { return value(std::nullopt); }
-    bool boolean(bool) override { return value(std::nullopt); }
-    bool integer(qint64 v) override { return value(v); }
-    bool unsignedInteger(quint64 v) override {
-        return value(v > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
-                                                                     : std::optional<qint64>(v));
-    }
-    bool real(double v) override { return value(truncated(v)); }
-    bool string(std::string& v) override { return value(text::wholeNumber(toQString(v))); }
-    bool startObject() override { return open(); }
-    bool key(std::string& name) override {
-        if (m_depth == 1)
-            m_key = toQString(name);
-        return true;
-    }
-    bool endObject() override { return close(); }
-    bool startArray() override { return m_depth == 0 ? false : open(); }
-    bool endArray() override { return close(); }
-
-private:
-    bool open() {
-        if (m_depth == 1)
-            value(std::nullopt); // a nested list or object gives no number
-        ++m_depth;
-        return true;
-    }
-    bool close() {
-        --m_depth;
-        return true;
-    }
-    bool value(std::optional<qint64> ms) {
-        if (m_depth == 0)
-            return false; // not an object: the side is skipped
-        if (m_depth != 1)
-            return true;
-        const auto it = m_index.constFind(m_key);
-        if (it == m_index.constEnd()) {
-            m_index.insert(m_key, members.size());
-            members.push_back({m_key, ms});
-        } else {
-            members[*it].ms = ms;
-        }
-        return true;
-    }
-    int m_depth = 0;
-    QString m_key;
-    QHash<QString, size_t> m_index;
-};
-
 void absorb(ReadMap& map, const std::optional<QString>& side) {
     if (!side)
         return;
-    SideReader reader;
+    // A side's member may hold its time as a text too.
+    TimeMemberReader reader(TimeMemberReader::Texts::WholeNumbers);
     if (!streamJson(side->toUtf8(), reader, NumberOverflow::AsNull))
         return;
     for (const auto& m : reader.members)
@@ -146,8 +77,8 @@ QString SyncService::mergeReadMap(std::optional<QString> remote, std::optional<Q
 QCoro::Task<void> SyncService::init() {
     auto& prefs = Platform::prefs();
     // This client does not fall back to the built-in origin: it waits until an origin has been stored.
-    apiBase = prefs.getString(kApiBaseKey).value_or(QString());
-    token = (co_await Platform::secure().read(kTokenKey)).value_or(QString());
+    apiBase = prefs.getString(AccessService::kApiBaseKey).value_or(QString());
+    token = (co_await Platform::secure().read(AccessService::kTokenKey)).value_or(QString());
     deviceId = prefs.getString(kDeviceIdKey).value_or(QString());
     serverTime = prefs.getString(kLastSyncKey).value_or(QString());
     if (deviceId.isEmpty()) {
