@@ -94,12 +94,7 @@ QCoro::Task<void> ActionPlanHubScreen::load(LifeToken::Watch life) {
                 actions.append(del);
                 rows.append(cr);
             }
-            RecordRow end;
-            end.kind = RecordRow::Kind::ItemEnd;
-            end.border = border;
-            end.tint = tint;
-            end.group = i;
-            rows.append(end);
+            appendItemEnd(rows, border, tint, i);
         }
         appendGroupEnd(rows, accent, i);
     }

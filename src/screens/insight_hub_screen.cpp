@@ -160,7 +160,6 @@ QCoro::Task<void> InsightHubScreen::load(LifeToken::Watch life) {
                 RecordRow vr;
                 vr.kind = RecordRow::Kind::Version;
                 vr.buttons = {{{}, QStringLiteral("delete_outline"), {}}};
-                vr.buttons = {{{}, QStringLiteral("delete_outline"), {}}};
                 vr.subtitle = VersionTime::shown(v->createdAt);
                 vr.title = v->text;
                 vr.titlePx = 13.5;
@@ -173,12 +172,7 @@ QCoro::Task<void> InsightHubScreen::load(LifeToken::Watch life) {
                 actions.append(del);
                 rows.append(vr);
             }
-            RecordRow end;
-            end.kind = RecordRow::Kind::ItemEnd;
-            end.border = border;
-            end.tint = tint;
-            end.group = i;
-            rows.append(end);
+            appendItemEnd(rows, border, tint, i);
         }
         RecordRow end;
         end.kind = RecordRow::Kind::GroupEnd;

@@ -22,6 +22,16 @@ struct SectionHubLook {
     QColor accent;
 };
 
+// The closing row of one item's box inside a hub card.
+inline void appendItemEnd(QList<RecordRow>& rows, const QColor& border, const QColor& tint, int groupIndex) {
+    RecordRow end;
+    end.kind = RecordRow::Kind::ItemEnd;
+    end.border = border;
+    end.tint = tint;
+    end.group = groupIndex;
+    rows.append(end);
+}
+
 // Rows of one section card of the reflection or action-plan hub; the card's actions go to `actions` and
 // each row's ref names its action.
 template <typename Record, typename Action>
@@ -80,12 +90,7 @@ void appendSectionCard(QList<RecordRow>& rows, QList<Action>& actions, const Sec
             actions.append(del);
             rows.append(vr);
         }
-        RecordRow end;
-        end.kind = RecordRow::Kind::ItemEnd;
-        end.border = border;
-        end.tint = tint;
-        end.group = groupIndex;
-        rows.append(end);
+        appendItemEnd(rows, border, tint, groupIndex);
     }
 }
 
