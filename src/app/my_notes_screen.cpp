@@ -3,13 +3,13 @@
 #include "app/devotional_note_sheet.h"
 #include "app/insight_versions_screen.h"
 #include "core/note_search.h"
+#include "screens/page_parts.h"
 #include "services/devotional_note_store.h"
 #include "services/record_hub_store.h"
 #include "ui/bottom_sheet.h"
 #include "ui/growing_text_field.h"
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
-#include "ui/progress_ring.h"
 #include "widgets/record_list_view.h"
 
 #include <QAction>
@@ -32,14 +32,7 @@ MyNotesScreen::MyNotesScreen(PageMaker insightHub, QWidget* parent)
     m_stack = new QStackedWidget;
     layout->addWidget(m_stack);
 
-    auto* spinnerPage = new QWidget;
-    auto* sl = new QVBoxLayout(spinnerPage);
-    auto* ring = new ProgressRing(32, 3);
-    ring->setObjectName(QStringLiteral("loadingRing"));
-    sl->addStretch();
-    sl->addWidget(ring, 0, Qt::AlignCenter);
-    sl->addStretch();
-    m_stack->addWidget(spinnerPage);
+    m_stack->addWidget(PageParts::spinnerPage());
 
     auto* content = new QWidget;
     auto* cl = new QVBoxLayout(content);
@@ -59,14 +52,7 @@ MyNotesScreen::MyNotesScreen(PageMaker insightHub, QWidget* parent)
     m_list = new RecordListView;
     m_list->setUniformItemSizes(true); // every note card is as tall
     m_listStack->addWidget(m_list);
-    m_empty = new QLabel;
-    m_empty->setObjectName(QStringLiteral("notesEmpty"));
-    m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    QPalette pal = m_empty->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xFF9E9E9E));
-    m_empty->setPalette(pal);
+    m_empty = PageParts::emptyListLabel(QStringLiteral("notesEmpty"));
     m_listStack->addWidget(m_empty);
     cl->addWidget(m_listStack, 1);
     m_stack->addWidget(content);

@@ -6,6 +6,7 @@
 #include "core/record_version.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "screens/page_parts.h"
 #include "services/prayer_store.h"
 #include "ui/alert_dialog.h"
 #include "ui/bottom_sheet.h"
@@ -54,14 +55,7 @@ PrayerScreen::PrayerScreen(QWidget* parent) : Page(QStringLiteral("我的祷告"
     m_listStack = new QStackedWidget;
     m_list = new RecordListView;
     m_listStack->addWidget(m_list);
-    m_empty = new QLabel;
-    m_empty->setObjectName(QStringLiteral("prayersEmpty"));
-    m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    QPalette pal = m_empty->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xFF9E9E9E));
-    m_empty->setPalette(pal);
+    m_empty = PageParts::emptyListLabel(QStringLiteral("prayersEmpty"));
     m_listStack->addWidget(m_empty);
     cl->addWidget(m_listStack, 1);
     m_stack->addWidget(content);

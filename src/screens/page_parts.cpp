@@ -3,6 +3,7 @@
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
 #include "ui/keyboard_nav.h"
+#include "ui/progress_ring.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
 #include "widgets/reader_surface.h"
@@ -44,6 +45,29 @@ QProgressBar* PageParts::busyBar(const QString& objectName) {
     bar->setTextVisible(false);
     bar->setFixedSize(160, 4);
     return bar;
+}
+
+QWidget* PageParts::spinnerPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* ring = new ProgressRing(32, 3);
+    ring->setObjectName(QStringLiteral("loadingRing"));
+    column->addStretch();
+    column->addWidget(ring, 0, Qt::AlignCenter);
+    column->addStretch();
+    return page;
+}
+
+QLabel* PageParts::emptyListLabel(const QString& objectName) {
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xFF9E9E9E));
+    label->setPalette(pal);
+    return label;
 }
 
 QScrollArea* PageParts::bodyScroll(const QString& objectName) {

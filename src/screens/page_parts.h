@@ -33,6 +33,10 @@ public:
 
     // A 160 x 4 bar that runs while nothing is known of the length.
     static QProgressBar* busyBar(const QString& objectName);
+    // A page holding only a centred 32 px ring ("loadingRing"), for a list while it loads.
+    static QWidget* spinnerPage();
+    // The grey, centred, wrapped plain text a list shows in its place when it is empty.
+    static QLabel* emptyListLabel(const QString& objectName);
     // Frameless, as wide as the page (no horizontal bar), the page's background showing through; Home,
     // End, Page Up and Page Down scroll it while it is shown.
     static QScrollArea* bodyScroll(const QString& objectName);

@@ -1,12 +1,12 @@
 #include "screens/record_hub_page.h"
 
+#include "screens/page_parts.h"
 #include "services/record_hub_store.h"
 #include "ui/alert_dialog.h"
 #include "ui/app_bar.h"
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
 #include "ui/placeholder_page.h"
-#include "ui/progress_ring.h"
 #include "widgets/record_list_view.h"
 
 #include <QLabel>
@@ -49,14 +49,7 @@ RecordHubPage::RecordHubPage(const QString& title, PageMaker recordsPage, QWidge
     m_stack = new QStackedWidget;
     layout->addWidget(m_stack);
 
-    auto* spinnerPage = new QWidget;
-    auto* sl = new QVBoxLayout(spinnerPage);
-    auto* ring = new ProgressRing(32, 3);
-    ring->setObjectName(QStringLiteral("loadingRing"));
-    sl->addStretch();
-    sl->addWidget(ring, 0, Qt::AlignCenter);
-    sl->addStretch();
-    m_stack->addWidget(spinnerPage);
+    m_stack->addWidget(PageParts::spinnerPage());
 
     m_list = new RecordListView;
     m_stack->addWidget(m_list);
