@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace lumavo {

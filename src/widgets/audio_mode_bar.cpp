@@ -21,7 +21,9 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -500,6 +502,16 @@ void AudioModeBar::refresh() {
     const bool recording = _mode == AudioMode::recording;
     if (QAbstractButton* b = m_segments->button(int(_mode)))
         b->setChecked(true);
+    // The chosen segment is filled, the other outlined.
+    const std::pair<QPushButton*, QStringView> segments[] = {{m_recordingSegment, u"headphones"},
+                                                             {m_autoSegment, u"record_voice_over"}};
+    for (const auto& [segment, icon] : segments) {
+        if (!segment)
+            continue;
+        const bool chosen = segment->isChecked();
+        setButtonRole(segment, chosen ? ButtonRole::Raised : ButtonRole::Outlined);
+        segment->setIcon(Icons::icon(icon, chosen ? QColor(Qt::white) : kAccent));
+    }
     m_sourceNote->setVisible(recording && _entry && _entry->hasSource);
     if (_entry)
         m_sourceNote->setText(_entry->sourceKinds.join(u"、"_s) +

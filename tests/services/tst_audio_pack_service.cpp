@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <memory>
 
 using namespace lumavo;
 using namespace lumavo::test;
