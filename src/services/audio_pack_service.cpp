@@ -290,6 +290,7 @@ void AudioPackService::_bindHooks() {
         qDebug().noquote() << QStringLiteral("录音播放失败：") + message;
         m_playingKey.reset();
         m_playingMode.reset();
+        m_loadedKey.reset();
         emit changed();
     });
 }
@@ -308,6 +309,7 @@ QCoro::Task<void> AudioPackService::playPause(RecordingEntry entry, AudioDownloa
     } else {
         p.stop();
         m_playingKey = entry.key;
+        m_loadedKey = entry.key;
         m_playingMode = mode;
         m_position = 0;
         m_duration = 0;
@@ -323,6 +325,7 @@ QCoro::Task<void> AudioPackService::stopAll() {
         m_player->stop();
     m_playingKey.reset();
     m_playingMode.reset();
+    m_loadedKey.reset();
     m_position = 0;
     emit playbackMoved();
     emit changed();

@@ -68,6 +68,9 @@ public:
     bool merging() const { return m_merging; }
     std::optional<QString> playingKey() const { return m_playingKey; }
     std::optional<AudioDownloadMode> playingMode() const { return m_playingMode; }
+    // The page whose recording the player holds: as playingKey, but kept after the end of the file, so
+    // its bar still shows the end.
+    std::optional<QString> loadedKey() const { return m_loadedKey; }
     qint64 position() const { return m_position; }
     qint64 duration() const { return m_duration; }
 
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<AudioPlayer> m_player; // made on first play
     std::optional<QString> m_playingKey;
     std::optional<AudioDownloadMode> m_playingMode;
+    std::optional<QString> m_loadedKey;
     qint64 m_position = 0;
     qint64 m_duration = 0;
     std::optional<QString> m_dirCache;

@@ -481,7 +481,7 @@ void AudioModeBar::refreshRecording() {
 void AudioModeBar::refreshProgress() {
     const AudioPackService& packs = AudioPackService::instance();
     // The playback shown is this page's only; another page's recording leaves it at the start.
-    const bool ours = packs.playingKey() == m_key;
+    const bool ours = packs.loadedKey() == m_key;
     const qint64 duration = ours ? packs.duration() : 0;
     const qint64 position = ours ? std::clamp<qint64>(packs.position(), 0, duration) : 0;
     m_slider->setEnabled(duration >= 1);
@@ -493,7 +493,7 @@ void AudioModeBar::refreshProgress() {
 
 void AudioModeBar::seekTo(int sliderValue) {
     const qint64 duration = AudioPackService::instance().duration();
-    if (duration < 1 || AudioPackService::instance().playingKey() != m_key)
+    if (duration < 1 || AudioPackService::instance().loadedKey() != m_key)
         return;
     AudioPackService::instance().seek(std::llround(double(sliderValue) / kSliderSteps * duration));
 }

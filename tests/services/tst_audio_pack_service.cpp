@@ -374,6 +374,13 @@ private slots:
         QVERIFY(!s.playingKey());
         QVERIFY(!s.isPlaying());
 
+        // A file the player cannot play leaves nothing loaded, so the bar offers play again.
+        runTask(s.playPause(f.entry(), AudioDownloadMode::full));
+        QTest::ignoreMessage(QtDebugMsg, "录音播放失败：bad file");
+        player->fail(u"bad file"_s);
+        QVERIFY(!s.playingKey());
+        QVERIFY(!s.loadedKey());
+
         runTask(s.playPause(f.entry(), AudioDownloadMode::lamp));
         runTask(s.stopAll());
         QVERIFY(!s.playingKey());

@@ -40,6 +40,11 @@ void FakeAudioPlayer::finish() {
     emit completed();
 }
 
+void FakeAudioPlayer::fail(const QString& message) {
+    setState(State::Stopped);
+    emit failed(message);
+}
+
 void FakeAudioPlayer::setState(State state) {
     if (m_state == state)
         return;

@@ -23,6 +23,8 @@ public:
     void reportDuration(qint64 ms);
     void reportPosition(qint64 ms);
     void finish();
+    // The file could not be played: the player stops and says why.
+    void fail(const QString& message);
 
     QStringList played; // every file play() was given
     QList<qint64> seeks;

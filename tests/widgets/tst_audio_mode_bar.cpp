@@ -179,6 +179,11 @@ private slots:
         player->finish();
         settleEvents();
         QCOMPARE(buttonOf(bar, "playButton")->text(), u"播放路上的灯录音"_s);
+        // The end shows the whole length.
+        QCOMPARE(labelText(bar, "positionText"), u"01:05"_s);
+        QCOMPARE(bar->findChild<QSlider*>(u"positionSlider"_s)->value(), 1000);
+        g.click("stopPlaybackButton");
+        QCOMPARE(labelText(bar, "positionText"), u"00:00"_s);
     }
 
     void aDownloadShowsItsOwnProgress() {
