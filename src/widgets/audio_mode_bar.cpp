@@ -385,7 +385,7 @@ QCoro::Task<void> AudioModeBar::_retry() {
 }
 
 QString AudioModeBar::counterText(const TtsStatus& s) {
-    const int shown = s.total > 0 ? std::min(s.index + 1, s.total) : s.index + 1;
+    const int shown = std::clamp(s.index + 1, 0, std::max(0, s.total));
     return u"第 %1/%2 段"_s.arg(shown).arg(s.total);
 }
 

@@ -322,6 +322,7 @@ private slots:
         QTest::newRow("first") << 0 << 5 << u"第 1/5 段"_s;
         QTest::newRow("last") << 4 << 5 << u"第 5/5 段"_s;
         QTest::newRow("finished") << 5 << 5 << u"第 5/5 段"_s;
+        QTest::newRow("no pieces") << 0 << 0 << u"第 0/0 段"_s;
     }
     void theCounterNeverPassesTheTotal() {
         QFETCH(int, index);
