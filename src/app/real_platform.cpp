@@ -64,6 +64,7 @@ RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesSt
     parts.urlOpener = &m_urlOpener;
     parts.launcher = &m_launcher;
     parts.speech = m_speech.get();
+    parts.audio = &m_audio;
     Platform::install(parts);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/preferences_store.h"
 #include "platform/process_launcher.h"
+#include "platform/qt_audio_player.h"
 #include "platform/qt_http_client.h"
 #include "platform/speech_engine.h"
 #include "platform/url_opener.h"
@@ -40,6 +41,7 @@ private:
     SystemUrlOpener m_urlOpener;
     SystemProcessLauncher m_launcher;
     std::unique_ptr<SpeechEngineFactory> m_speech;
+    QtAudioPlayerFactory m_audio;
 };
 
 } // namespace lumavo

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QThread>
 #include <QtGlobal>
 #include <unordered_map>
@@ -97,6 +98,13 @@ SpeechEngineFactory& Platform::speech() {
 }
 LiveRooms* Platform::liveRooms() {
     return parts().liveRooms;
+}
+AudioPlayerFactory& Platform::audio() {
+    return need(parts().audio, "audio");
+}
+QString Platform::documentsDir() {
+    const QString dir = parts().documentsDir;
+    return dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : dir;
 }
 const AppConfig& Platform::config() {
     return parts().config;

@@ -18,6 +18,7 @@ class UrlOpener;
 class ProcessLauncher;
 class SpeechEngineFactory;
 class LiveRooms;
+class AudioPlayerFactory;
 
 // Build settings the services read.
 struct AppConfig {
@@ -44,6 +45,9 @@ struct PlatformParts {
     ProcessLauncher* launcher = nullptr;
     SpeechEngineFactory* speech = nullptr;
     LiveRooms* liveRooms = nullptr; // none where no room backend is built
+    AudioPlayerFactory* audio = nullptr;
+    // The user's documents folder; empty = the system's.
+    QString documentsDir;
     AppConfig config;
 };
 
@@ -69,6 +73,8 @@ public:
     static SpeechEngineFactory& speech();
     // Null when this build has no room backend.
     static LiveRooms* liveRooms();
+    static AudioPlayerFactory& audio();
+    static QString documentsDir();
     static const AppConfig& config();
 
     // The one T of this context, made on first use, on the UI thread only. States go in reverse order of

@@ -21,8 +21,12 @@ constexpr QRgb kMapBorder = 0xFFD4A574;
 } // namespace
 
 ConclusionScreen::ConclusionScreen(QWidget* parent)
-    : GuidePage({QStringLiteral("assets/data/conclusion.json"), QStringLiteral("全书结语"), true, true,
-                 "conclusionScreen"},
+    : GuidePage({QStringLiteral("assets/data/conclusion.json"),
+                 QStringLiteral("全书结语"),
+                 true,
+                 true,
+                 "conclusionScreen",
+                 {QStringLiteral("conclusion"), QStringLiteral("结语"), QStringLiteral("朗读结语")}},
                 parent) {
     start();
 }

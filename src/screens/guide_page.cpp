@@ -14,6 +14,7 @@
 #include "ui/line_height_label.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
+#include "widgets/audio_mode_bar.h"
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/reader_surface.h"
 
@@ -86,6 +87,7 @@ QCoro::Task<void> GuidePage::_load() {
     if (!life.alive())
         co_return;
     _loading = false;
+    m_speechText = buildSimpleSpeechText(data ? &*data : nullptr);
     if (data || m_setup.alwaysHasFile)
         m_file = GuideFile::read(data ? *data : Json::object(), m_setup.defaultTitle);
     appBar()->setTitle(m_file ? m_file->title : m_setup.defaultTitle);
@@ -114,12 +116,14 @@ void GuidePage::_build() {
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding + 8);
     column->setSpacing(12);
 
-    // Where the audio mode bar goes once read-aloud is built; hidden while empty.
     m_audioSlot = new QWidget;
     m_audioSlot->setObjectName(QStringLiteral("audioModeBarSlot"));
     auto* slotLayout = new QVBoxLayout(m_audioSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    m_audioSlot->hide();
+    AudioModeBar::Options audio;
+    audio.speechText = m_speechText;
+    slotLayout->addWidget(
+        new AudioModeBar(m_setup.audio.stageId, m_setup.audio.sectionId, m_setup.audio.label, audio));
     column->addWidget(m_audioSlot);
 
     buildCards(column, *m_file);

@@ -22,7 +22,7 @@ class LineHeightLabel;
 
 // What the four guide pages share: the file loaded once when the page opens, the app bar with the file's
 // title and subtitle, a spinner while loading, "内容加载失败" without a file, and otherwise a scrolling
-// column of the audio bar's slot, the header card, the intro card and the page's own cards. A page calls
+// column of the audio mode bar, the header card, the intro card and the page's own cards. A page calls
 // start() at the end of its constructor; buildCards() then adds its cards.
 class GuidePage : public Page {
     Q_OBJECT
@@ -35,6 +35,12 @@ public:
         // only instead of the failure text; otherwise the file is read anew each time the page opens.
         bool alwaysHasFile;
         const char* objectName;
+        // The audio mode bar's owner key (stage id and section id) and its start button's text.
+        struct Audio {
+            QString stageId;
+            QString sectionId;
+            QString label;
+        } audio;
     };
 
     explicit GuidePage(Setup setup, QWidget* parent = nullptr);
@@ -43,7 +49,7 @@ public:
     bool isLoading() const { return _loading; }
     // The file as shown; none until loaded, and none after a failed load.
     const std::optional<GuideFile>& file() const { return m_file; }
-    // The empty place at the top of the column that the audio mode bar will take; null until loaded.
+    // The place at the top of the column that holds the audio mode bar; null until loaded.
     QWidget* audioModeBarSlot() const { return m_audioSlot; }
     // The skin the page paints with now: the reader's effective skin, or paper for the fixed light pages.
     ReaderSkin _skin() const;
@@ -96,6 +102,7 @@ private:
     Setup m_setup;
     bool _loading = true;
     std::optional<GuideFile> m_file;
+    QString m_speechText; // what the audio mode bar reads aloud: the file's texts
     TextCard m_intro;
     QWidget* m_audioSlot = nullptr;
     LifeToken m_life; // reset first thing in the destructor

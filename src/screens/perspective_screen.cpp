@@ -18,8 +18,12 @@ constexpr QRgb kText = 0xFF424242;
 } // namespace
 
 PerspectiveScreen::PerspectiveScreen(QWidget* parent)
-    : GuidePage({QStringLiteral("assets/data/perspective.json"), QStringLiteral("视角说明"), false, false,
-                 "perspectiveScreen"},
+    : GuidePage({QStringLiteral("assets/data/perspective.json"),
+                 QStringLiteral("视角说明"),
+                 false,
+                 false,
+                 "perspectiveScreen",
+                 {QStringLiteral("perspective"), QStringLiteral("视角"), QStringLiteral("朗读视角说明")}},
                 parent) {
     start();
 }

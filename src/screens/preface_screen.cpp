@@ -9,9 +9,13 @@
 namespace lumavo {
 
 PrefaceScreen::PrefaceScreen(QWidget* parent)
-    : GuidePage(
-          {QStringLiteral("assets/data/preface.json"), QStringLiteral("前言"), true, false, "prefaceScreen"},
-          parent) {
+    : GuidePage({QStringLiteral("assets/data/preface.json"),
+                 QStringLiteral("前言"),
+                 true,
+                 false,
+                 "prefaceScreen",
+                 {QStringLiteral("preface"), QStringLiteral("前言"), QStringLiteral("朗读前言")}},
+                parent) {
     start();
 }
 

@@ -18,6 +18,7 @@
 #include "ui/ratio_grid_layout.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
+#include "widgets/audio_mode_bar.h"
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/reader_surface.h"
 #include "widgets/stage_section_card.h"
@@ -214,14 +215,17 @@ void StageDetailScreenNew::_build() {
     if (m_sections.perspective)
         add(_buildHeaderCard());
 
+    const QString intro = m_sections.introduction.value_or(QString());
     auto* audioSlot = new QWidget;
     audioSlot->setObjectName(QStringLiteral("introAudioSlot"));
     auto* slotLayout = new QVBoxLayout(audioSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    audioSlot->hide();
-    column->addWidget(audioSlot);
+    AudioModeBar::Options audio;
+    audio.speechText = introSpeechText(StageSections::text(m_stage, "number").value_or(QString()), intro);
+    slotLayout->addWidget(
+        new AudioModeBar(m_stageId, QStringLiteral("引言"), QStringLiteral("朗读引言"), audio));
+    add(audioSlot);
 
-    const QString intro = m_sections.introduction.value_or(QString());
     if (!intro.isEmpty())
         m_infoCards.push_back(_buildInfoCard(QStringLiteral("📖"), QStringLiteral("引言"), intro, "introCard",
                                              {}, QColor::fromRgba(0xFFD4A574), QColor::fromRgba(0xFF8B7355)));

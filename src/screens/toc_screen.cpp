@@ -17,9 +17,13 @@ constexpr QRgb kText = 0xFF424242;
 } // namespace
 
 TocScreen::TocScreen(QWidget* parent)
-    : GuidePage(
-          {QStringLiteral("assets/data/toc.json"), QStringLiteral("简要目录"), false, false, "tocScreen"},
-          parent) {
+    : GuidePage({QStringLiteral("assets/data/toc.json"),
+                 QStringLiteral("简要目录"),
+                 false,
+                 false,
+                 "tocScreen",
+                 {QStringLiteral("toc"), QStringLiteral("目录"), QStringLiteral("朗读目录")}},
+                parent) {
     start();
 }
 

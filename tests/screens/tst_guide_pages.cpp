@@ -6,6 +6,7 @@
 #include "screens/preface_screen.h"
 #include "screens/toc_screen.h"
 #include "services/reader_settings.h"
+#include "services/tts_service.h"
 #include "support/course_files.h"
 #include "support/flush_posted_events.h"
 #include "support/prepare_widget_tests.h"
@@ -18,8 +19,10 @@
 #include "ui/line_height_label.h"
 #include "ui/navigation_stack.h"
 #include "ui/theme_controller.h"
+#include "widgets/audio_mode_bar.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <qfloat16.h> // QCOMPARE on JSON values looks at every conversion, qfloat16 among them
@@ -36,14 +39,20 @@ struct PageKind {
     QString path;
     QString defaultTitle;
     Maker make;
+    QString audioKey;
+    QString audioLabel;
 };
 
 QList<PageKind> pageKinds() {
     return {
-        {u"assets/data/toc.json"_s, u"简要目录"_s, [] { return new TocScreen; }},
-        {u"assets/data/preface.json"_s, u"前言"_s, [] { return new PrefaceScreen; }},
-        {u"assets/data/conclusion.json"_s, u"全书结语"_s, [] { return new ConclusionScreen; }},
-        {u"assets/data/perspective.json"_s, u"视角说明"_s, [] { return new PerspectiveScreen; }},
+        {u"assets/data/toc.json"_s, u"简要目录"_s, [] { return new TocScreen; }, u"toc#目录"_s,
+         u"朗读目录"_s},
+        {u"assets/data/preface.json"_s, u"前言"_s, [] { return new PrefaceScreen; }, u"preface#前言"_s,
+         u"朗读前言"_s},
+        {u"assets/data/conclusion.json"_s, u"全书结语"_s, [] { return new ConclusionScreen; },
+         u"conclusion#结语"_s, u"朗读结语"_s},
+        {u"assets/data/perspective.json"_s, u"视角说明"_s, [] { return new PerspectiveScreen; },
+         u"perspective#视角"_s, u"朗读视角说明"_s},
     };
 }
 
@@ -162,13 +171,39 @@ private slots:
         QCOMPARE(page->appBar()->title(), QString::fromStdString((*map)["title"].get<std::string>()));
         QCOMPARE(page->appBar()->subtitle(), QString::fromStdString((*map)["subtitle"].get<std::string>()));
         QVERIFY(page->audioModeBarSlot());
-        QVERIFY(page->audioModeBarSlot()->isHidden());
+        auto* bar = page->audioModeBarSlot()->findChild<AudioModeBar*>();
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->key(), pk.audioKey);
+        QVERIFY(bar->ttsAvailable());
         QCOMPARE(s.cards("headerCard").size(), 1);
         QCOMPARE(s.cards("introCard").size(), 1);
         size_t withContent = 0;
         for (const Json& sec : (*map)["sections"])
             withContent += sec.contains("content") && !sec["content"].get<std::string>().empty();
         QCOMPARE(size_t(s.cards("sectionCard").size()), withContent);
+    }
+
+    // The audio mode bar reads the page's file aloud under the page's key.
+    void readsItsFileAloud() {
+        Shown s;
+        s.files.files[u"assets/data/preface.json"_s] =
+            R"({"title":"序","content":"甲","sections":[{"title":"一","content":"乙"},{"title":"二"}]})";
+        GuidePage* page = s.open([] { return new PrefaceScreen; });
+        QVERIFY(page);
+        auto* bar = page->findChild<AudioModeBar*>();
+        QVERIFY(bar);
+        QCOMPARE(bar->mode(), AudioModeBar::AudioMode::auto_);
+        auto* start = bar->findChild<QPushButton*>(u"autoStartButton"_s);
+        QCOMPARE(start->text(), u"朗读前言"_s);
+        start->click();
+        QVERIFY(TestPlatform::spinUntil(
+            [] { return TtsService::instance().status().owner == u"preface#前言"_s; }));
+        const QString spoken = s.p->speech.current()->spoken.join(QString());
+        for (const QString& part : {u"序"_s, u"甲"_s, u"一"_s, u"乙"_s, u"二"_s})
+            QVERIFY2(spoken.contains(part), qPrintable(spoken));
+        // Leaving the page stops its read-aloud.
+        s.stack.reset();
+        QVERIFY(TestPlatform::spinUntil([] { return !TtsService::instance().status().owner; }));
     }
 
     // The first three read their file anew on each opening; the conclusion through the loader's cache.

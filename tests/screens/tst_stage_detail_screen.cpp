@@ -6,6 +6,7 @@
 #include "services/access_service.h"
 #include "services/content_service.h"
 #include "services/reader_settings.h"
+#include "services/tts_service.h"
 #include "support/flush_posted_events.h"
 #include "support/packaged_stage_entry.h"
 #include "support/store_read_marks.h"
@@ -17,11 +18,13 @@
 #include "ui/navigation_stack.h"
 #include "ui/ratio_grid_layout.h"
 #include "ui/theme_controller.h"
+#include "widgets/audio_mode_bar.h"
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/stage_section_card.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -308,6 +311,17 @@ void TestStageDetailScreen::packagedStageShowsItsCards() {
     for (const char* name : {"introCard", "guideCard", "privacyCard", "noticeCard", "stayCard"})
         QVERIFY2(s.card(name), name);
     QVERIFY(s.page->findChild<QWidget*>("introAudioSlot"));
+    auto* bar = s.page->findChild<AudioModeBar*>();
+    QVERIFY(bar && bar->isVisible());
+    QCOMPARE(bar->key(), QStringLiteral("stage_02#引言"));
+    // The introduction is read under the page's key, with its heading line first.
+    auto* start = bar->findChild<QPushButton*>("autoStartButton");
+    QCOMPARE(start->text(), QStringLiteral("朗读引言"));
+    start->click();
+    QVERIFY(
+        TestPlatform::spinUntil([] { return TtsService::instance().status().owner == u"stage_02#引言"; }));
+    QVERIFY(p.speech.current()->spoken.value(0).startsWith(QStringLiteral("第2程 引言")));
+    runTask(TtsService::instance().stop());
     const auto cards = s.page->sectionCards();
     QCOMPARE(cards.size(), 5);
     QCOMPARE(cards.last()->cardId(), QStringLiteral("2.5")); // the 行者须知 section stays last

@@ -60,6 +60,8 @@ void TestPlatform::install() {
     parts.launcher = &launcher;
     parts.speech = &speech;
     parts.liveRooms = &liveRooms;
+    parts.audio = &audio;
+    parts.documentsDir = dir.filePath(QStringLiteral("documents"));
     parts.config.defaultOrigin = m_options.defaultOrigin;
     Platform::install(parts);
 }

@@ -3,6 +3,7 @@
 #include "platform/assets.h"
 #include "platform/platform.h"
 #include "platform/qt_http_client.h"
+#include "support/fake_audio_player.h"
 #include "support/fake_clock.h"
 #include "support/fake_live_room.h"
 #include "support/fake_service.h"
@@ -18,7 +19,7 @@ namespace lumavo::test {
 
 // Installs a fresh platform for one test: memory preferences (or a temp SQLite file), memory secure store,
 // real HTTP (no proxy) on a fake clock, the packaged assets (or the test's own), fake clipboard, browser and
-// launcher, fake speech engines and live rooms.
+// launcher, fake speech engines, live rooms and audio player; the documents folder inside `dir`.
 // The service origin is empty (offline) unless the test starts the fake service with `startService()`.
 // Uninstalls on destruction, so every service starts clean in the next test. Before that it answers the
 // fake service's stalled requests by closing them and runs the event loop until no call is in flight, so
@@ -53,6 +54,7 @@ public:
     FakeProcessLauncher launcher;
     FakeSpeechEngineFactory speech;
     FakeLiveRooms liveRooms;
+    FakeAudioPlayerFactory audio;
     QTemporaryDir dir;
 
     // Runs the event loop until `done` holds or the loop ran dry for a bounded number of passes

@@ -18,6 +18,7 @@
 #include "screens/reader/section_header_bar.h"
 #include "screens/reader/stopover_body.h"
 #include "services/access_service.h"
+#include "services/audio_pack_service.h"
 #include "services/content_service.h"
 #include "services/reader_settings.h"
 #include "services/tts_service.h"
@@ -31,6 +32,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme_controller.h"
 #include "widgets/answer_tile.h"
+#include "widgets/audio_mode_bar.h"
 #include "widgets/feedback_sheet.h"
 #include "widgets/insight_note_tile.h"
 #include "widgets/reader_settings_sheet.h"
@@ -395,6 +397,9 @@ QVBoxLayout* SectionDetailScreen::makeScrollPage(bool stopover, const QString& s
     m_audioSlot->setObjectName(QStringLiteral("audioModeBarSlot"));
     auto* audioLayout = new QVBoxLayout(m_audioSlot);
     audioLayout->setContentsMargins(16, 14, 16, 0);
+    AudioModeBar::Options audio;
+    audio.onAuto = [this] { return _startReading(); };
+    audioLayout->addWidget(new AudioModeBar(m_stageId, m_sectionId, QStringLiteral("朗读这一里"), audio));
     column->addWidget(m_audioSlot);
     auto* list = new QVBoxLayout;
     // Gaps are measured between the cards' edges: the spacings give back the room the cards keep for
@@ -668,6 +673,7 @@ QCoro::Task<std::optional<QString>> SectionDetailScreen::_startReading() {
     const QString key = readAloudKey();
     const QString script = _speechScript();
     const QStringList blocks = m_blockTexts;
+    co_await AudioPackService::instance().stopAll();
     const std::optional<QString> error = co_await TtsService::instance().start(key, script, blocks);
     if (error && life.alive())
         SnackBar::show(this, *error, kTtsErrorMs);

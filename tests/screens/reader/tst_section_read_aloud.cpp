@@ -1,6 +1,8 @@
+#include "platform/preferences_store.h"
 #include "screens/reader/block_slot.h"
 #include "screens/reader/section_block_card.h"
 #include "screens/reader/section_detail_screen.h"
+#include "services/audio_pack_service.h"
 #include "services/tts_service.h"
 #include "support/flush_posted_events.h"
 #include "support/packaged_section.h"
@@ -9,9 +11,12 @@
 #include "ui/navigation_stack.h"
 #include "ui/snack_bar.h"
 #include "ui/theme_controller.h"
+#include "widgets/audio_mode_bar.h"
 #include "widgets/tts_bar.h"
 #include "widgets/tts_settings_sheet.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -78,6 +83,47 @@ class TestSectionReadAloud : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { flushPostedEvents(); }
+
+    // The audio mode bar starts the page's own reading (with its blocks); any recording stops first.
+    void startingReadAloudStopsRecordings() {
+        TestPlatform p;
+        const QString audio = p.dir.filePath(u"documents/audio"_s);
+        QVERIFY(QDir().mkpath(audio));
+        QFile recording(QDir(audio).filePath(u"stage_01_1.2.mp3"_s));
+        QVERIFY(recording.open(QIODevice::WriteOnly));
+        recording.write("mp3");
+        recording.close();
+        p.prefs().setStringList(AudioPackService::kDoneFullKey, {u"stage_01#1.2"_s});
+        Reader r;
+        SectionDetailScreen* s = r.open(u"stage_01"_s, u"1.4"_s, packagedSection(u"stage_01"_s, u"1.4"_s));
+        auto* bar = s->findChild<AudioModeBar*>();
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->key(), s->readAloudKey());
+        QCOMPARE(bar->mode(), AudioModeBar::AudioMode::auto_);
+
+        AudioPackService& packs = AudioPackService::instance();
+        runTask(packs.playPause(*packs.entryFor(u"stage_01"_s, u"1.2"_s), AudioDownloadMode::full));
+        QVERIFY(packs.isPlaying());
+        auto* start = bar->findChild<QPushButton*>(u"autoStartButton"_s);
+        QCOMPARE(start->text(), u"朗读这一里"_s);
+        QTest::mouseClick(start, Qt::LeftButton);
+        settleEvents();
+        QVERIFY(!packs.isPlaying());
+        QVERIFY(!packs.playingKey());
+        QCOMPARE(TtsService::instance().status().owner, s->readAloudKey());
+        QCOMPARE(TtsService::instance().status().blocks, int(s->blockTexts().size()));
+        QVERIFY(bar->findChild<QWidget*>(u"autoRunning"_s)->isVisibleTo(bar));
+
+        // Again from the app bar, over a recording started meanwhile.
+        runTask(TtsService::instance().stop());
+        runTask(packs.playPause(*packs.entryFor(u"stage_01"_s, u"1.2"_s), AudioDownloadMode::full));
+        QVERIFY(packs.isPlaying());
+        QTest::mouseClick(r.action(), Qt::LeftButton);
+        settleEvents();
+        QVERIFY(!packs.isPlaying());
+        QCOMPARE(TtsService::instance().status().owner, s->readAloudKey());
+        runTask(TtsService::instance().stop());
+    }
 
     void readsEveryCardAsABlock() {
         TestPlatform p;

@@ -1,0 +1,57 @@
+#include "services/audio_pack_join.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <vector>
+
+namespace lumavo {
+
+std::optional<QString> AudioPackJoin::join(const QStringList& parts, const QString& target,
+                                           qint64 expectedBytes) {
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (!QFile::exists(parts[i]))
+            return QStringLiteral("第%1段落盘缺失").arg(i + 1);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    std::vector<char> buffer(kChunk);
+    qint64 sum = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QFile in(parts[i]);
+        if (!in.open(QIODevice::ReadOnly)) {
+            out.cancelWriting();
+            return QStringLiteral("第%1段落盘缺失").arg(i + 1);
+        }
+        sum += in.size();
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), kChunk);
+            if (n < 0) {
+                out.cancelWriting();
+                return in.errorString();
+            }
+            if (n == 0)
+                break;
+            if (out.write(buffer.data(), n) != n) {
+                const QString error = out.errorString();
+                out.cancelWriting();
+                return error;
+            }
+        }
+    }
+    if (!out.flush()) {
+        const QString error = out.errorString();
+        out.cancelWriting();
+        return error;
+    }
+    // Byte-exact: what was written is what the parts hold, and what the manifest says when it says.
+    const qint64 written = out.size();
+    if (written != sum || (expectedBytes > 0 && written != expectedBytes)) {
+        out.cancelWriting();
+        return QStringLiteral("合并字节数不符");
+    }
+    if (!out.commit())
+        return out.errorString();
+    return std::nullopt;
+}
+
+} // namespace lumavo
