@@ -4,6 +4,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/live_web_loader.h"
 #include "platform/preferences_store.h"
 #include "platform/process_launcher.h"
 #include "platform/qt_http_client.h"
@@ -40,6 +41,7 @@ private:
     SystemUrlOpener m_urlOpener;
     SystemProcessLauncher m_launcher;
     std::unique_ptr<SpeechEngineFactory> m_speech;
+    LiveWebLoader m_liveWeb; // beside the app
 };
 
 } // namespace lumavo

@@ -18,6 +18,7 @@ class UrlOpener;
 class ProcessLauncher;
 class SpeechEngineFactory;
 class LiveRooms;
+class LiveWebLoader;
 
 // Build settings the services read.
 struct AppConfig {
@@ -43,7 +44,8 @@ struct PlatformParts {
     UrlOpener* urlOpener = nullptr;
     ProcessLauncher* launcher = nullptr;
     SpeechEngineFactory* speech = nullptr;
-    LiveRooms* liveRooms = nullptr; // none where no room backend is built
+    LiveRooms* liveRooms = nullptr;
+    LiveWebLoader* liveWebLoader = nullptr; // makes the rooms on first use when `liveRooms` is null
     AppConfig config;
 };
 
@@ -67,7 +69,7 @@ public:
     static UrlOpener& urlOpener();
     static ProcessLauncher& launcher();
     static SpeechEngineFactory& speech();
-    // Null when this build has no room backend.
+    // Null when there is no room backend (the web part did not load).
     static LiveRooms* liveRooms();
     static const AppConfig& config();
 
