@@ -5,7 +5,7 @@ set_tests_properties(tst_secure_store_keyring PROPERTIES ENVIRONMENT "${LUMAVO_T
 
 # The real room backend in an offscreen web engine: it links the web part, which the app only loads.
 # The engine's own allocator pairs new and delete in ways ASan reports; its libraries keep what they make.
-target_link_libraries(tst_live_web_room PRIVATE lumavo_live_web Qt6::WebEngineWidgets)
+target_link_libraries(tst_live_web_room PRIVATE lumavo_live_web Qt6::WebEngineWidgets Qt6::WebChannel)
 target_compile_definitions(tst_live_web_room PRIVATE LUMAVO_LIVEKIT_VERSION="${LUMAVO_LIVEKIT_VERSION}")
 set(LUMAVO_LIVE_WEB_TEST_ENV ${LUMAVO_TEST_ENV})
 list(FILTER LUMAVO_LIVE_WEB_TEST_ENV EXCLUDE REGEX "^(ASAN|LSAN)_OPTIONS=")

@@ -39,6 +39,8 @@ QString LiveWebRoom::failureText(const QString& code) {
         {QStringLiteral("mediaDenied"), QStringLiteral("没有使用麦克风或摄像头的权限")},
         {QStringLiteral("mediaMissing"), QStringLiteral("找不到麦克风或摄像头")},
         {QStringLiteral("mediaBusy"), QStringLiteral("麦克风或摄像头无法打开")},
+        {QStringLiteral("mediaFailed"), QStringLiteral("无法使用麦克风或摄像头")},
+        {QStringLiteral("publish"), QStringLiteral("发布音视频失败")},
         {QStringLiteral("load"), QStringLiteral("直播组件无法加载")},
         {QStringLiteral("crashed"), QStringLiteral("直播组件意外退出")},
         {kGone, QStringLiteral("直播间已关闭")},

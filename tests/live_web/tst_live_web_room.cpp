@@ -11,6 +11,7 @@
 #include "ui/navigation_stack.h"
 
 #include <QApplication>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QPointer>
 #include <QPushButton>
@@ -18,6 +19,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QWebChannel>
+#include <QWebEngineView>
 
 using namespace lumavo;
 using namespace lumavo::test;
@@ -138,6 +141,73 @@ private slots:
         QVERIFY(!page->grants(ours, QWebEnginePage::Geolocation));
         QVERIFY(!page->grants(ours, QWebEnginePage::DesktopVideoCapture));
         QVERIFY(!page->grants(ours, QWebEnginePage::Notifications));
+    }
+
+    // The picture is the room's page in a view: a view may go before the room (the page stays and says
+    // when a track cannot be shown), and a room may go before its view (it takes the view with it).
+    void videoViewComesAndGoes() {
+        LiveRooms* rooms = loader().rooms();
+        QVERIFY(rooms);
+        std::unique_ptr<LiveRoom> room = rooms->createRoom();
+        LiveWebRoom* web = webRoom(room);
+        QCOMPARE(runTask(web->whenReady(), kEngineLimitMs), QString());
+        // What the page reports when a teacher publishes, as it would.
+        QObject* bridge = web->page()->webChannel()->registeredObjects().value(QStringLiteral("bridge"));
+        QVERIFY(bridge);
+        const QJsonArray people = QJsonDocument::fromJson(R"([{"identity":"t1","name":"老师","video":
+            [{"sid":"TR_v1","allowed":true,"track":true,"muted":false}]}])")
+                                      .array();
+        QVERIFY(QMetaObject::invokeMethod(bridge, "participants", Q_ARG(QJsonArray, people)));
+        QCOMPARE(room->remoteParticipants().size(), 1);
+        QCOMPARE(room->remoteParticipants().first().name, QStringLiteral("老师"));
+        QVERIFY(room->remoteParticipants().first().videoPublications.first().hasTrack);
+
+        QWidget area;
+        area.setObjectName(QStringLiteral("videoAreaUnderTest"));
+        area.resize(320, 240);
+        area.show();
+        QPointer<QWidget> view = room->renderVideo(QStringLiteral("TR_v1"), &area);
+        QVERIFY(view);
+        QCOMPARE(qobject_cast<QWebEngineView*>(view.data())->page(), web->page());
+        // The client has no such track: the page says the picture cannot be shown.
+        QString notice;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (web->page()->runJavaScript(QStringLiteral("document.getElementById('notice').textContent"),
+                                        [&notice](const QVariant& v) { notice = v.toString(); }),
+             notice == QStringLiteral("视频渲染不可用")),
+            kEngineLimitMs);
+        delete view.data();
+        QCOMPARE(web->page()->url(), LiveWebPage::address());
+        QVERIFY(room->hasLocalParticipant());
+
+        view = room->renderVideo(QStringLiteral("TR_v1"), &area);
+        QVERIFY(view);
+        room.reset();
+        QVERIFY(view.isNull());
+    }
+
+    // The client asks for the microphone through the engine's permission path, which is answered (the
+    // fake device stands in for a sound card); with no server the publishing then fails with our text.
+    void microphoneRequestIsAnswered() {
+        LiveRooms* rooms = loader().rooms();
+        QVERIFY(rooms);
+        std::unique_ptr<LiveRoom> room = rooms->createRoom();
+        LiveWebRoom* web = webRoom(room);
+        QCOMPARE(runTask(web->whenReady(), kEngineLimitMs), QString());
+        QSignalSpy asked(web->page(), &QWebEnginePage::featurePermissionRequested);
+        QString failure = QStringLiteral("<none>");
+        try {
+            runTask(room->setMicrophoneEnabled(true), kEngineLimitMs);
+        } catch (const LiveRoomError& e) {
+            failure = e.text();
+        }
+        QCOMPARE(asked.size(), 1);
+        const QUrl origin = asked.first().at(0).toUrl();
+        const auto feature = asked.first().at(1).value<QWebEnginePage::Feature>();
+        QCOMPARE(feature, QWebEnginePage::MediaAudioCapture);
+        QVERIFY(web->page()->grants(origin, feature));
+        // Past the device: had the request been refused, the text would say so.
+        QCOMPARE(failure, QStringLiteral("发布音视频失败"));
     }
 
     // The Part's failure path with the real client: the page shows "连接失败：" and a fixed text, and

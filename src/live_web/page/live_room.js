@@ -33,6 +33,7 @@
       case "NotAllowedError": case "SecurityError": return "mediaDenied";
       case "NotFoundError": case "OverconstrainedError": return "mediaMissing";
       case "NotReadableError": case "AbortError": return "mediaBusy";
+      case "PublishTrackError": return "publish";
     }
     return "mediaFailed";
   }
