@@ -7,10 +7,15 @@ set_tests_properties(tst_secure_store_keyring PROPERTIES ENVIRONMENT "${LUMAVO_T
 # The engine's own allocator pairs new and delete in ways ASan reports; its libraries keep what they make.
 target_link_libraries(tst_live_web_room PRIVATE lumavo_live_web Qt6::WebEngineWidgets Qt6::WebChannel)
 target_compile_definitions(tst_live_web_room PRIVATE LUMAVO_LIVEKIT_VERSION="${LUMAVO_LIVEKIT_VERSION}")
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp LUMAVO_LSAN_BASE)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/lsan_web_engine.supp LUMAVO_LSAN_WEB)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lsan_live_web.supp "${LUMAVO_LSAN_BASE}${LUMAVO_LSAN_WEB}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp ${CMAKE_CURRENT_SOURCE_DIR}/lsan_web_engine.supp)
 set(LUMAVO_LIVE_WEB_TEST_ENV ${LUMAVO_TEST_ENV})
 list(FILTER LUMAVO_LIVE_WEB_TEST_ENV EXCLUDE REGEX "^(ASAN|LSAN)_OPTIONS=")
 list(APPEND LUMAVO_LIVE_WEB_TEST_ENV
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:new_delete_type_mismatch=0
-    LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan_web_engine.supp:print_suppressions=0
+    LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_BINARY_DIR}/lsan_live_web.supp:print_suppressions=0
     QTWEBENGINE_CHROMIUM_FLAGS=--use-fake-device-for-media-stream)
 set_tests_properties(tst_live_web_room PROPERTIES ENVIRONMENT "${LUMAVO_LIVE_WEB_TEST_ENV}" TIMEOUT 600)
