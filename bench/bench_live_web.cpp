@@ -1,5 +1,6 @@
-// The live room's web engine from nothing: loading its library, the engine's start and the room's page
-// until LiveKit's client reports ready. Once per process, as the app meets it when a room first opens.
+// The live room's web engine from nothing: the shared OpenGL context, loading its library, the engine's
+// start and the room's page until LiveKit's client reports ready. Once per process, as the app meets it when
+// a room first opens.
 #include "bench_util.h"
 
 #include "platform/live_room.h"
@@ -13,7 +14,6 @@
 using namespace lumavo;
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QElapsedTimer t;
     t.start();

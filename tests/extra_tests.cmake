@@ -19,3 +19,8 @@ list(APPEND LUMAVO_LIVE_WEB_TEST_ENV
     LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_BINARY_DIR}/lsan_live_web.supp:print_suppressions=0
     QTWEBENGINE_CHROMIUM_FLAGS=--use-fake-device-for-media-stream)
 set_tests_properties(tst_live_web_room PROPERTIES ENVIRONMENT "${LUMAVO_LIVE_WEB_TEST_ENV}" TIMEOUT 600)
+
+# The web part loaded late, as the app loads it: the test needs the library built beside the app, and the
+# engine's own leaks and allocator kept out of its report as above.
+add_dependencies(tst_live_web_loader lumavo_live_web)
+set_tests_properties(tst_live_web_loader PROPERTIES ENVIRONMENT "${LUMAVO_LIVE_WEB_TEST_ENV}" TIMEOUT 600)

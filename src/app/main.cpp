@@ -53,9 +53,6 @@ void bringToFront() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The live room's web engine loads late, from a library of its own; it shares the window's GL context
-    // only when this is set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumavo"));
     QApplication::setOrganizationName(QStringLiteral("Lumavo"));

@@ -1,18 +1,19 @@
 // The real room backend: LiveKit's browser client in an offscreen web engine. Real time is spent here
-// (the engine starts a process of its own), so every wait is on a signal with a generous limit.
+// (the engine starts a process of its own), so every wait is on a signal with a generous limit. This
+// binary links the web part, so the engine starts with the application; tst_live_web_loader loads it
+// late, as the app does.
 #include "live_web/live_log_redaction.h"
 #include "live_web/live_web_page.h"
 #include "live_web/live_web_room.h"
 #include "platform/live_web_loader.h"
 #include "screens/live_room_screen.h"
+#include "support/log_capture.h"
 #include "support/prepare_widget_tests.h"
 #include "support/test_platform.h"
 #include "ui/line_height_label.h"
 #include "ui/navigation_stack.h"
 
-#include <QApplication>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -61,34 +62,6 @@ private:
     }
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
-};
-
-// Every line the process logs while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines() const {
-        QMutexLocker lock(&s_mutex);
-        return m_lines;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
-        QMutexLocker lock(&s_mutex);
-        if (s_lines)
-            s_lines->append(text);
-    }
-    static inline QMutex s_mutex;
-    static inline QStringList* s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
 };
 
 LiveWebLoader& loader() {
@@ -293,12 +266,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    // As the app does: the web engine loads after the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestLiveWebRoom test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestLiveWebRoom)
 
 #include "tst_live_web_room.moc"
