@@ -10,9 +10,12 @@ pkgs=(
   libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-svg-dev
+  qt6-webengine-dev qt6-webchannel-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-arphic-ukai fonts-liberation2
   fonts-material-design-icons-iconfont
 )
+# The live room's client comes from npm (scripts/web-client.sh); any Node.js with npm will do.
+command -v npm >/dev/null || pkgs+=(nodejs npm)
 # --bench: what the benchmarks add (the fake service); --test: that and what the tests run against.
 case "${1:-}" in
   --bench) pkgs+=(qt6-httpserver-dev xvfb libxcb1-dev dbus gnome-keyring) ;;

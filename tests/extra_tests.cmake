@@ -2,3 +2,25 @@
 add_test(NAME tst_secure_store_keyring
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh $<TARGET_FILE:tst_secure_store> realKeyringRoundTrip)
 set_tests_properties(tst_secure_store_keyring PROPERTIES ENVIRONMENT "${LUMAVO_TEST_ENV}" TIMEOUT 120)
+
+# The real room backend in an offscreen web engine: it links the web part, which the app only loads.
+# The engine's own allocator pairs new and delete in ways ASan reports; its libraries keep what they make.
+target_link_libraries(tst_live_web_room PRIVATE lumavo_live_web Qt6::WebEngineWidgets Qt6::WebChannel)
+target_compile_definitions(tst_live_web_room PRIVATE LUMAVO_LIVEKIT_VERSION="${LUMAVO_LIVEKIT_VERSION}")
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp LUMAVO_LSAN_BASE)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/lsan_web_engine.supp LUMAVO_LSAN_WEB)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lsan_live_web.supp "${LUMAVO_LSAN_BASE}${LUMAVO_LSAN_WEB}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp ${CMAKE_CURRENT_SOURCE_DIR}/lsan_web_engine.supp)
+set(LUMAVO_LIVE_WEB_TEST_ENV ${LUMAVO_TEST_ENV})
+list(FILTER LUMAVO_LIVE_WEB_TEST_ENV EXCLUDE REGEX "^(ASAN|LSAN)_OPTIONS=")
+list(APPEND LUMAVO_LIVE_WEB_TEST_ENV
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:new_delete_type_mismatch=0
+    LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_BINARY_DIR}/lsan_live_web.supp:print_suppressions=0
+    QTWEBENGINE_CHROMIUM_FLAGS=--use-fake-device-for-media-stream)
+set_tests_properties(tst_live_web_room PROPERTIES ENVIRONMENT "${LUMAVO_LIVE_WEB_TEST_ENV}" TIMEOUT 600)
+
+# The web part loaded late, as the app loads it: the test needs the library built beside the app, and the
+# engine's own leaks and allocator kept out of its report as above.
+add_dependencies(tst_live_web_loader lumavo_live_web)
+set_tests_properties(tst_live_web_loader PROPERTIES ENVIRONMENT "${LUMAVO_LIVE_WEB_TEST_ENV}" TIMEOUT 600)

@@ -10,6 +10,7 @@
 #include "platform/speechd_engine.h"
 #endif
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
@@ -40,7 +41,8 @@ std::unique_ptr<KeychainSecureStore> RealPlatform::openSecureStore(const QString
 
 RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesStore> prefs,
                            std::unique_ptr<KeychainSecureStore> secure)
-    : m_http(&m_network, m_clock), m_secure(std::move(secure)), m_prefs(std::move(prefs)) {
+    : m_http(&m_network, m_clock), m_secure(std::move(secure)), m_prefs(std::move(prefs)),
+      m_liveWeb(QCoreApplication::applicationDirPath()) {
     const QDir dir = dataFolder(dataDir);
     if (!m_secure)
         m_secure = makeSecureStore(dataDir, m_clock);
@@ -65,6 +67,7 @@ RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesSt
     parts.launcher = &m_launcher;
     parts.speech = m_speech.get();
     parts.audio = &m_audio;
+    parts.liveWebLoader = &m_liveWeb;
     Platform::install(parts);
 }
 

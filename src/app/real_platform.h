@@ -4,6 +4,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/live_web_loader.h"
 #include "platform/preferences_store.h"
 #include "platform/process_launcher.h"
 #include "platform/qt_audio_player.h"
@@ -42,6 +43,7 @@ private:
     SystemProcessLauncher m_launcher;
     std::unique_ptr<SpeechEngineFactory> m_speech;
     QtAudioPlayerFactory m_audio;
+    LiveWebLoader m_liveWeb; // beside the app
 };
 
 } // namespace lumavo

@@ -42,7 +42,7 @@ struct LiveRemoteParticipant {
 class LiveRoom : public QObject {
     Q_OBJECT
 public:
-    ~LiveRoom() override = default;
+    ~LiveRoom() override;
 
     // Connects with the server's WebSocket address and the access token; throws LiveRoomError.
     virtual QCoro::Task<void> connectTo(QString url, QString token) = 0;
@@ -67,7 +67,7 @@ signals:
 // Makes rooms with default options.
 class LiveRooms {
 public:
-    virtual ~LiveRooms() = default;
+    virtual ~LiveRooms();
     virtual std::unique_ptr<LiveRoom> createRoom() = 0;
 };
 

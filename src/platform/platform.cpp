@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/live_web_loader.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QThread>
@@ -97,7 +99,10 @@ SpeechEngineFactory& Platform::speech() {
     return need(parts().speech, "speech");
 }
 LiveRooms* Platform::liveRooms() {
-    return parts().liveRooms;
+    const PlatformParts& p = parts();
+    if (p.liveRooms)
+        return p.liveRooms;
+    return p.liveWebLoader ? p.liveWebLoader->rooms() : nullptr;
 }
 AudioPlayerFactory& Platform::audio() {
     return need(parts().audio, "audio");

@@ -19,6 +19,7 @@ class ProcessLauncher;
 class SpeechEngineFactory;
 class LiveRooms;
 class AudioPlayerFactory;
+class LiveWebLoader;
 
 // Build settings the services read.
 struct AppConfig {
@@ -44,7 +45,8 @@ struct PlatformParts {
     UrlOpener* urlOpener = nullptr;
     ProcessLauncher* launcher = nullptr;
     SpeechEngineFactory* speech = nullptr;
-    LiveRooms* liveRooms = nullptr; // none where no room backend is built
+    LiveRooms* liveRooms = nullptr;
+    LiveWebLoader* liveWebLoader = nullptr; // makes the rooms on first use when `liveRooms` is null
     AudioPlayerFactory* audio = nullptr;
     // The user's documents folder; empty = the system's.
     QString documentsDir;
@@ -71,7 +73,7 @@ public:
     static UrlOpener& urlOpener();
     static ProcessLauncher& launcher();
     static SpeechEngineFactory& speech();
-    // Null when this build has no room backend.
+    // Null when there is no room backend (the web part did not load).
     static LiveRooms* liveRooms();
     static AudioPlayerFactory& audio();
     static QString documentsDir();

@@ -2,6 +2,7 @@
 
 #include "platform/live_room.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace lumavo {
@@ -19,7 +20,7 @@ public:
 
 private:
     LiveVideoPublication m_publication;
-    QWidget* m_renderer = nullptr;
+    QPointer<QWidget> m_renderer; // the room may take its view back when it goes
 };
 
 } // namespace lumavo

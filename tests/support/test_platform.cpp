@@ -59,7 +59,7 @@ void TestPlatform::install() {
     parts.urlOpener = &urlOpener;
     parts.launcher = &launcher;
     parts.speech = &speech;
-    parts.liveRooms = &liveRooms;
+    parts.liveRooms = m_options.liveRooms ? m_options.liveRooms : &liveRooms;
     parts.audio = &audio;
     parts.documentsDir = dir.filePath(QStringLiteral("documents"));
     parts.config.defaultOrigin = m_options.defaultOrigin;

@@ -30,7 +30,8 @@ public:
         bool sqlitePrefs = false;
         QString defaultOrigin = {}; // the build setting; empty = offline
         QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0));
-        Assets* assets = nullptr; // the packaged files; null = the real packaged assets
+        Assets* assets = nullptr;       // the packaged files; null = the real packaged assets
+        LiveRooms* liveRooms = nullptr; // the rooms; null = the fake rooms below
     };
     TestPlatform();
     explicit TestPlatform(Options options);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/live_room.h"
+
+#include <QtGlobal>
+#include <memory>
+
+class QWebEngineProfile;
+
+namespace lumavo {
+
+// Makes rooms on the web engine. Its rooms share one private profile (nothing kept on disk), which goes
+// after the last page made on it.
+class LiveWebRooms : public LiveRooms {
+public:
+    LiveWebRooms();
+    ~LiveWebRooms() override;
+    std::unique_ptr<LiveRoom> createRoom() override;
+
+    // The web engine's switches the process needs before its first page; idempotent.
+    static void prepareEngine();
+
+private:
+    std::shared_ptr<QWebEngineProfile> m_profile;
+};
+
+} // namespace lumavo
+
+// The one entry point the app resolves when it loads this library: a new factory, owned by the caller.
+extern "C" Q_DECL_EXPORT lumavo::LiveRooms* lumavo_live_web_rooms();
