@@ -67,7 +67,7 @@ QRect LampVerseList::nearScreen() const {
     const QRect view = viewOf(this);
     if (view.isEmpty())
         return {};
-    const int reach = window()->height();
+    const int reach = window()->height() / 2;
     return QRect(0, view.top() - reach, width(), view.height() + 2 * reach);
 }
 

@@ -14,8 +14,8 @@ class LampVerseBlock;
 
 // The column of lamp-verse blocks of one 💡 text, aligned to the start.
 //
-// Only the blocks on the screen or about to come onto it (a window's height above and below what shows)
-// are made and kept in the current skin; the others hold their room and are made, or restyled, as
+// Only the blocks on the screen or about to come onto it (half a window's height above and below what
+// shows) are made and kept in the current skin; the others hold their room and are made, or restyled, as
 // scrolling, a resize or the layout brings them near. A block made above what shows keeps what shows in
 // place: the scroll area around moves by the room it gained or lost.
 class LampVerseList : public QWidget {
