@@ -3,6 +3,7 @@
 #include "core/lamp_verse_parser.h"
 #include "ui/card.h"
 #include "ui/color_math.h"
+#include "ui/pending_layouts.h"
 #include "widgets/insight_note_tile.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"
@@ -426,6 +427,8 @@ void LampVerseBlock::focusInEvent(QFocusEvent* e) {
     if (m_built)
         return;
     ensureBuilt();
+    // Laid out first, so that the scroll area around brings the right place into view.
+    settlePendingLayouts(this);
     // The first part for Tab, the last for Shift+Tab.
     QWidget* target = nullptr;
     for (QWidget* w = nextInFocusChain(); w && w != this && isAncestorOf(w); w = w->nextInFocusChain()) {

@@ -1,10 +1,10 @@
 #include "widgets/lamp_verse_list.h"
 
 #include "core/lamp_verse_parser.h"
+#include "ui/pending_layouts.h"
 #include "widgets/lamp_verse_block.h"
 
 #include <QAbstractScrollArea>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -26,16 +26,6 @@ QRect viewOf(const QWidget* w) {
         view = view ? *view & part : part;
     }
     return view.value_or(w->rect());
-}
-
-// Lets every pending layout run, up to the window: each level's change reaches the one above as a new
-// request, handled on the next pass.
-void settleLayouts(const QWidget* w) {
-    int levels = 2;
-    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
-        ++levels;
-    for (int i = 0; i < levels; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The vertical bar of the scroll area whose viewport holds `w`, if any.
@@ -143,7 +133,7 @@ void LampVerseList::buildNearScreen() {
     // more comes near (each round makes at least one).
     for (qsizetype round = 0; round <= m_blocks.size(); ++round) {
         // The layouts settle first, so that every block stands where it will be painted.
-        settleLayouts(this);
+        settlePendingLayouts(this);
         const QRect near = nearScreen();
         if (near.isEmpty())
             return;
@@ -162,7 +152,7 @@ void LampVerseList::buildNearScreen() {
             return;
         if (above.isEmpty())
             continue;
-        settleLayouts(this);
+        settlePendingLayouts(this);
         int gained = 0;
         for (const auto& [block, before] : std::as_const(above))
             gained += block->height() - before;

@@ -139,6 +139,8 @@ private slots:
             const QString key = focusedTileKey();
             if (!key.isEmpty() && (forward.isEmpty() || forward.last() != key))
                 forward << key;
+            // The scroll area brings what has the focus into view, also in a verse made just now.
+            QVERIFY(!QApplication::focusWidget()->visibleRegion().isEmpty());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             settleEvents(1);
         }
@@ -148,12 +150,16 @@ private slots:
         QCOMPARE(forward, expected);
 
         Scrolled back(12);
+        // Far below what shows; Shift+Tab from the last verse's field reaches it first.
+        QVERIFY(!back.list->blocks()[10]->isReady());
         back.list->blocks().last()->noteTile()->field()->setFocus(Qt::TabFocusReason);
         QStringList backward;
         for (int i = 0; i < 60 && backward.size() < 12; ++i) {
             const QString key = focusedTileKey();
             if (!key.isEmpty() && (backward.isEmpty() || backward.last() != key))
                 backward << key;
+            if (i > 0)
+                QVERIFY(!QApplication::focusWidget()->visibleRegion().isEmpty());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             settleEvents(1);
         }
