@@ -1,5 +1,6 @@
 // Reading and showing a long 💡 text: the lamp-verse parse alone, and the whole column of blocks with
-// their note tiles (made, laid out at a phone-like width, and restyled for another skin).
+// their note tiles (made, laid out at a phone-like width in a scrolling page as the reader holds it, and
+// restyled for another skin).
 #include "bench_util.h"
 #include "widget_bench.h"
 
@@ -7,6 +8,7 @@
 #include "services/reader_skin.h"
 #include "widgets/lamp_verse_list.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace lumavo;
@@ -56,9 +58,12 @@ int main(int argc, char** argv) {
     // A usual 💡 stretch holds a handful of verses; a long one a few dozen.
     const QString usual = lampText(40);
     const double before = bench::residentMb();
-    QWidget window;
+    QScrollArea window;
     window.resize(420, 800);
-    auto* column = new QVBoxLayout(&window);
+    window.setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    window.setWidget(page);
     window.show();
     LampVerseList* list = nullptr;
     bench::report("lamp_list_40_build_and_layout_ms",
@@ -68,9 +73,11 @@ int main(int argc, char** argv) {
                                       list = buildLampVerseList(usual, u"1.3"_s, u"stage_01"_s,
                                                                 ReaderSkin::paper());
                                       column->addWidget(list);
-                                      window.layout()->activate();
+                                      page->layout()->activate();
                                       list->layout()->totalHeightForWidth(420);
-                                      QCoreApplication::processEvents();
+                                      // Until the first frame: the events posted while handling others too.
+                                      for (int round = 0; round < 3; ++round)
+                                          QCoreApplication::processEvents();
                                   }),
                   "ms");
     bench::report("lamp_list_40_memory_mb", bench::residentMb() - before, "MB");

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "platform/sqlite_preferences_store.h"
+#include "screens/welcome_screen.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
 
     session.secure = RealPlatform::openSecureStore(session.dataDir);
     Fonts::install();
+    // Start-up soon waits for the keyring's first answer: the welcome screen's first frame loads what it
+    // paints in that pause, once the event loop runs.
+    QMetaObject::invokeMethod(&app, &WelcomeScreen::warmUp, Qt::QueuedConnection);
     auto startup = start(session);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&session] {
         if (session.root && session.platform)

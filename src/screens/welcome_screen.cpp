@@ -7,11 +7,13 @@
 #include "services/stats_service.h"
 #include "ui/icons.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTimer>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -217,8 +219,12 @@ void WelcomeScreen::onFrame() {
 }
 
 WelcomeScreen::Layout WelcomeScreen::layout() const {
+    return layoutFor(QSizeF(size()));
+}
+
+WelcomeScreen::Layout WelcomeScreen::layoutFor(QSizeF size) {
     Layout l;
-    const double W = width(), H = height();
+    const double W = size.width(), H = size.height();
     l.width = std::min<double>(W, kColumnMaxWidth);
     const double x0 = (W - l.width) / 2;
     l.area = QRectF(x0, kBarH, l.width, std::max(0.0, H - kBarH - kHintH - kTabH));
@@ -252,44 +258,70 @@ void WelcomeScreen::paintBackground(QPainter& p) {
     QRadialGradient g(glowCentre, radius);
     g.setColorAt(0, rgba(0x1AE6B87D));
     g.setColorAt(1, rgba(0x00E6B87D));
-    p.fillRect(rect(), g);
+    // Beyond its radius the glow is transparent: only the box around its circle is filled.
+    const QRectF glow(glowCentre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+    p.fillRect(glow.intersected(QRectF(rect())), g);
 }
 
-void WelcomeScreen::paintBars(QPainter& p, const Layout& l) {
-    const double x0 = l.area.left(), w = l.width, H = height();
-    // The app bar.
-    p.fillRect(QRectF(x0, kBarH - 1, w, 1), rgba(0x2EC4A484));
-    p.setPen(Qt::NoPen);
-    p.setBrush(rgba(0x14C4A484));
-    p.drawEllipse(QPointF(x0 + 16 + 17, kBarH / 2), 17, 17);
-    paintLogo(p, QPointF(x0 + 16 + 17, kBarH / 2), 30, false);
-    text(p, QRectF(x0 + 60, 9, 200, 20), QStringLiteral("Lumavo"), face(16, false, 2.2, true),
-         rgba(0xFFFFF8E7), Qt::AlignLeft | Qt::AlignVCenter);
-    text(p, QRectF(x0 + 60, 30, 200, 14), QStringLiteral("创业者沙龙"), face(10, false, 3.0),
-         rgba(0xFF8A6F52), Qt::AlignLeft | Qt::AlignVCenter);
-    const QString pill = QStringLiteral("▸ ") + WelcomeTimeline::fmtNum(2148) + QStringLiteral(" 里");
-    const QFont pf = face(11, false, 1.1);
-    const double pw = QFontMetricsF(pf).horizontalAdvance(pill) + 20;
-    const QRectF pr(x0 + w - 16 - pw, kBarH / 2 - 12, pw, 24);
-    p.setPen(QPen(rgba(0x59E6B87D), 1));
-    p.setBrush(rgba(0x12E6B87D));
-    p.drawRoundedRect(pr, 12, 12);
-    text(p, pr, pill, pf, rgba(0xFFF5D4A0));
+void WelcomeScreen::paintBars(QPainter& p, const Layout& l, double height) {
+    for (int part = 0; part < kBarParts; ++part)
+        paintBarPart(p, l, height, BarPart(part));
+}
 
-    // The tab bar; its items do nothing.
-    const QRectF tab(x0, H - kTabH, w, kTabH);
-    p.fillRect(tab, rgba(0xEB110C08));
-    p.fillRect(QRectF(x0, tab.top(), w, 1), rgba(0x2EC4A484));
+void WelcomeScreen::paintBarPart(QPainter& p, const Layout& l, double height, BarPart part) {
+    const double x0 = l.area.left(), w = l.width;
+    // The app bar.
+    switch (part) {
+    case BarPart::Logo:
+        p.fillRect(QRectF(x0, kBarH - 1, w, 1), rgba(0x2EC4A484));
+        p.setPen(Qt::NoPen);
+        p.setBrush(rgba(0x14C4A484));
+        p.drawEllipse(QPointF(x0 + 16 + 17, kBarH / 2), 17, 17);
+        paintLogo(p, QPointF(x0 + 16 + 17, kBarH / 2), 30, false);
+        return;
+    case BarPart::Title:
+        text(p, QRectF(x0 + 60, 9, 200, 20), QStringLiteral("Lumavo"), face(16, false, 2.2, true),
+             rgba(0xFFFFF8E7), Qt::AlignLeft | Qt::AlignVCenter);
+        return;
+    case BarPart::Subtitle:
+        text(p, QRectF(x0 + 60, 30, 200, 14), QStringLiteral("创业者沙龙"), face(10, false, 3.0),
+             rgba(0xFF8A6F52), Qt::AlignLeft | Qt::AlignVCenter);
+        return;
+    case BarPart::Pill: {
+        const QString pill = QStringLiteral("▸ ") + WelcomeTimeline::fmtNum(2148) + QStringLiteral(" 里");
+        const QFont pf = face(11, false, 1.1);
+        const double pw = QFontMetricsF(pf).horizontalAdvance(pill) + 20;
+        const QRectF pr(x0 + w - 16 - pw, kBarH / 2 - 12, pw, 24);
+        p.setPen(QPen(rgba(0x59E6B87D), 1));
+        p.setBrush(rgba(0x12E6B87D));
+        p.drawRoundedRect(pr, 12, 12);
+        text(p, pr, pill, pf, rgba(0xFFF5D4A0));
+        return;
+    }
+    case BarPart::TabIcons:
+    case BarPart::TabLabels:
+        break;
+    }
+
+    // The tab bar; its items do nothing. The icons first, then the labels and the active item's mark.
+    const QRectF tab(x0, height - kTabH, w, kTabH);
     const char16_t* const icons[] = {u"home", u"menu_book", u"person_outline"};
     const char16_t* const labels[] = {u"首页", u"路灯", u"我的"};
     const double iw = w / 3;
+    if (part == BarPart::TabIcons) {
+        p.fillRect(tab, rgba(0xEB110C08));
+        p.fillRect(QRectF(x0, tab.top(), w, 1), rgba(0x2EC4A484));
+        p.setFont(Icons::font(21));
+    }
     for (int i = 0; i < 3; ++i) {
         const QColor c = i == 0 ? rgba(0xFFE6B87D) : rgba(0xFF8A6F52);
         const QRectF cell(x0 + i * iw, tab.top(), iw, kTabH);
-        p.setFont(Icons::font(21));
-        p.setPen(c);
-        p.drawText(QRectF(cell.left(), cell.top() + 10, iw, 24), Qt::AlignCenter,
-                   Icons::glyph(QStringView(icons[i])));
+        if (part == BarPart::TabIcons) {
+            p.setPen(c);
+            p.drawText(QRectF(cell.left(), cell.top() + 10, iw, 24), Qt::AlignCenter,
+                       Icons::glyph(QStringView(icons[i])));
+            continue;
+        }
         text(p, QRectF(cell.left(), cell.top() + 36, iw, 16), QString::fromUtf16(labels[i]),
              face(9.5, false, 2.2), c);
         if (i == 0) {
@@ -314,8 +346,8 @@ void WelcomeScreen::paintHeroTexts(QPainter& p, const Layout& l, double t) const
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     // The logo.
-    {
-        const double q = WelcomeTimeline::eased(t, 150, 800);
+    // Nothing is painted (nor loaded) for what has not begun to show.
+    if (const double q = WelcomeTimeline::eased(t, 150, 800); q > 0) {
         p.save();
         p.setOpacity(q);
         const QPointF c(cx, kLogoTop + kLogo / 2 + 40 * (1 - q));
@@ -325,7 +357,7 @@ void WelcomeScreen::paintHeroTexts(QPainter& p, const Layout& l, double t) const
         p.restore();
     }
     // The title, one character after another.
-    {
+    if (WelcomeTimeline::eased(t, 550, 550) > 0) {
         const QString title = QStringLiteral("Lumavo");
         const QFont f = face(38, true, 0, true);
         const QFontMetricsF fm(f);
@@ -533,6 +565,64 @@ void WelcomeScreen::paintCard(QPainter& p, const Layout& l) const {
     p.restore();
 }
 
+void WelcomeScreen::warmUp() {
+    warmUpPart(0);
+}
+
+void WelcomeScreen::warmUpPart(int part) {
+    const QSizeF size(kColumnMaxWidth, kBarH + kHintH + kTabH);
+    QImage scratch(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const Layout l = layoutFor(size);
+    if (part == kBarParts) {
+        paintHint(p, l, 0);
+        return;
+    }
+    paintBarPart(p, l, size.height(), BarPart(part));
+    p.end();
+    // The next part a millisecond later: the keyring's answers come in at idle priority, so a queue of
+    // parts with no gap would hold them back until the last.
+    QTimer::singleShot(1, QCoreApplication::instance(), [part] { warmUpPart(part + 1); });
+}
+
+void WelcomeScreen::paintHint(QPainter& p, const Layout& l, qint64 elapsed) {
+    // The hint breathes between 0.4 and 0.95.
+    p.setOpacity(0.4 + 0.55 * WelcomeTimeline::pulse(elapsed));
+    text(p, l.hint, QStringLiteral("轻触任意处进入"), face(12, false, 3.0), rgba(0xFFFFF8E7));
+}
+
+// Painted once at the scale they are shown at, then copied without a transform: the card as it stands (it
+// only fades and rises in), the title column once it is complete.
+void WelcomeScreen::makeHeroCache(const Layout& l) {
+    const QSizeF shown = QSizeF(l.width, kHeroH + 10 + kCardH + 12) * l.scale;
+    m_heroCache = blank(shown, devicePixelRatioF());
+    QPainter hp(&m_heroCache);
+    hp.scale(l.scale, l.scale);
+    paintHeroTexts(hp, l, WelcomeTimeline::kBootMs);
+}
+
+void WelcomeScreen::makeCardCache(const Layout& l) {
+    const QSizeF shown = QSizeF(l.width, kHeroH + 10 + kCardH + 12) * l.scale;
+    m_cardCache = blank(shown, devicePixelRatioF());
+    QPainter cp(&m_cardCache);
+    cp.scale(l.scale, l.scale);
+    paintCard(cp, l);
+}
+
+void WelcomeScreen::prepare() {
+    m_preparing = false;
+    const Layout l = layout();
+    if (l.scale <= 0)
+        return;
+    if (m_cardCache.isNull())
+        makeCardCache(l);
+    if (m_heroCache.isNull())
+        makeHeroCache(l);
+}
+
 void WelcomeScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const qreal dpr = devicePixelRatioF();
@@ -544,7 +634,7 @@ void WelcomeScreen::paintEvent(QPaintEvent*) {
         bp.setRenderHint(QPainter::Antialiasing);
         bp.setRenderHint(QPainter::TextAntialiasing);
         paintBackground(bp);
-        paintBars(bp, l);
+        paintBars(bp, l, height());
     }
     p.drawPixmap(0, 0, m_background);
     if (l.scale <= 0)
@@ -568,35 +658,29 @@ void WelcomeScreen::paintEvent(QPaintEvent*) {
     if (!finished)
         paintHeroTexts(p, l, t);
     p.restore();
-    // Painted once at the scale they are shown at, then copied without a transform: the card as it stands
-    // (it only fades and rises in), the title column once it is complete.
-    const QSizeF shown = QSizeF(l.width, kHeroH + 10 + kCardH + 12) * l.scale;
-    if (m_cardCache.isNull()) {
-        m_cardCache = blank(shown, dpr);
-        QPainter cp(&m_cardCache);
-        cp.scale(l.scale, l.scale);
-        paintCard(cp, l);
-    }
-    if (finished && m_heroCache.isNull()) {
-        m_heroCache = blank(shown, dpr);
-        QPainter hp(&m_heroCache);
-        hp.scale(l.scale, l.scale);
-        paintHeroTexts(hp, l, t);
-    }
     p.save();
     p.setClipRect(l.area);
-    if (finished)
+    if (finished) {
+        if (m_heroCache.isNull())
+            makeHeroCache(l);
         p.drawPixmap(l.origin, m_heroCache);
+    }
     const double card = WelcomeTimeline::eased(t, 2000, 700);
     if (card > 0) {
+        if (m_cardCache.isNull())
+            makeCardCache(l);
         p.setOpacity(card);
         p.drawPixmap(l.origin + QPointF(0, 26 * (1 - card) * l.scale), m_cardCache);
     }
     p.restore();
 
-    // The hint breathes between 0.4 and 0.95.
-    p.setOpacity(0.4 + 0.55 * WelcomeTimeline::pulse(elapsed));
-    text(p, l.hint, QStringLiteral("轻触任意处进入"), face(12, false, 3.0), rgba(0xFFFFF8E7));
+    paintHint(p, l, elapsed);
+
+    // The first frames show neither: their pictures (and fonts) are made after this one is on the screen.
+    if (!m_preparing && (m_cardCache.isNull() || m_heroCache.isNull())) {
+        m_preparing = true;
+        QMetaObject::invokeMethod(this, &WelcomeScreen::prepare, Qt::QueuedConnection);
+    }
 }
 
 } // namespace lumavo

@@ -22,7 +22,8 @@ class ClockTimer;
 // platform clock; frames stop while the screen is hidden.
 //
 // Everything is painted here, the column as one picture scaled down to fit; the parts that stand still
-// (the background, the finished title and the card) are painted once into pixmaps and reused.
+// (the background, the finished title and the card) are painted once into pixmaps and reused, the title's
+// and the card's right after the first frame, which shows neither.
 class WelcomeScreen : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +49,10 @@ public:
     // For tests: a fixed random source for the particles.
     void seedParticles(quint32 seed);
 
+    // Loads the fonts, glyphs and logo that the first frame paints, by painting its bars and hint once out
+    // of sight. Start-up runs it while it waits for the keyring, so that the first frame does not.
+    static void warmUp();
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -58,13 +63,26 @@ protected:
 
 private:
     struct Layout;
+    static Layout layoutFor(QSizeF size);
     Layout layout() const;
     void enter();
     void onFrame();
     void startFrames();
     QCoro::Task<void> loadCounts();
     void paintBackground(QPainter& p);
-    void paintBars(QPainter& p, const Layout& l);
+    // The bars in the parts that each load a font or a picture of their own.
+    enum class BarPart { Logo, Title, Subtitle, Pill, TabIcons, TabLabels };
+    static constexpr int kBarParts = 6;
+    static void paintBars(QPainter& p, const Layout& l, double height);
+    static void paintBarPart(QPainter& p, const Layout& l, double height, BarPart part);
+    // Paints `part` of the bars (kBarParts: the hint) out of sight, then queues the next part.
+    static void warmUpPart(int part);
+    static void paintHint(QPainter& p, const Layout& l, qint64 elapsed);
+    // The still pictures of the title column and the card, painted when first needed.
+    void makeHeroCache(const Layout& l);
+    void makeCardCache(const Layout& l);
+    // What the next seconds show, painted right after the first frame while nothing moves yet.
+    void prepare();
     void paintHeroTexts(QPainter& p, const Layout& l, double t) const;
     void paintCard(QPainter& p, const Layout& l) const;
     qint64 elapsedMs() const;
@@ -82,7 +100,8 @@ private:
     QPixmap m_background;
     QPixmap m_heroCache; // the finished title column, without the road and particles
     QPixmap m_cardCache; // the card as it stands this second
-    LifeToken m_life;    // reset first thing in the destructor
+    bool m_preparing = false;
+    LifeToken m_life; // reset first thing in the destructor
 };
 
 } // namespace lumavo

@@ -3,15 +3,20 @@
 #include "core/lamp_verse_parser.h"
 #include "ui/card.h"
 #include "ui/color_math.h"
+#include "ui/pending_layouts.h"
 #include "widgets/insight_note_tile.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QResizeEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <cmath>
@@ -65,14 +70,55 @@ ParaColor paragraphColor(const QString& label) {
     return {QColor(0xFF5D4037), QColor(0xFFF7F1EA)};
 }
 
+namespace {
+
+// The chip's marker "📖 " as painted at one font and pixel ratio. A colour emoji's glyph is decoded from
+// its picture on every layout and paint; a page of chips would do that dozens of times, so the marker is
+// measured and painted once and then copied.
+struct MarkerGlyph {
+    QPixmap pixmap;
+    qreal advance = 0; // the space after it included
+    qreal ascent = 0;
+    qreal descent = 0;
+};
+
+const MarkerGlyph& markerGlyph(const QFont& font, qreal dpr) {
+    static const QString marker = u"📖 "_s;
+    static QHash<QString, MarkerGlyph> made;
+    const QString key = font.key() + u'|' + QString::number(dpr);
+    if (auto it = made.constFind(key); it != made.constEnd())
+        return *it;
+    if (made.size() > 32)
+        made.clear();
+    QTextLayout layout(marker, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    MarkerGlyph glyph;
+    glyph.advance = QFontMetricsF(font).horizontalAdvance(marker);
+    glyph.ascent = line.ascent();
+    glyph.descent = line.descent();
+    const QSizeF size(std::ceil(glyph.advance), std::ceil(glyph.ascent + glyph.descent));
+    glyph.pixmap = QPixmap((size * dpr).toSize());
+    glyph.pixmap.setDevicePixelRatio(dpr);
+    glyph.pixmap.fill(Qt::transparent);
+    QPainter p(&glyph.pixmap);
+    layout.draw(&p, QPointF(0, 0));
+    p.end();
+    return *made.insert(key, glyph);
+}
+
+} // namespace
+
 // The reference chip: a small bordered label that wraps only when the row is too narrow for it.
 class LampVerseBlock::TagChip : public QWidget {
 public:
     static constexpr int kPadX = 10, kPadY = 4;
 
-    TagChip(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text)) {
+    TagChip(QString ref, QWidget* parent) : QWidget(parent), m_ref(std::move(ref)) {
         setObjectName(u"lampRefChip"_s);
-        setAccessibleName(m_text);
+        setAccessibleName(u"📖 "_s + m_ref);
         QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -81,7 +127,6 @@ public:
         s.weight = QFont::Bold;
         ReaderSurface::setTextStyle(this, s);
     }
-    const QString& text() const { return m_text; }
     void setColors(const QColor& ink, const QColor& fill) {
         m_ink = ink;
         m_fill = fill;
@@ -91,9 +136,9 @@ public:
     QColor fill() const { return m_fill; }
 
     QSize sizeHint() const override {
-        const QFontMetricsF m(font());
-        return {int(std::ceil(m.horizontalAdvance(m_text))) + 2 * kPadX + 2,
-                int(std::ceil(m.height())) + 2 * kPadY + 2};
+        const qreal advance = marker().advance + QFontMetricsF(font()).horizontalAdvance(m_ref);
+        QTextLayout layout;
+        return {int(std::ceil(advance)) + 2 * kPadX + 2, int(std::ceil(layOut(layout, 1e6))) + 2 * kPadY + 2};
     }
     QSize minimumSizeHint() const override { return {2 * kPadX + 24, sizeHint().height()}; }
     bool hasHeightForWidth() const override { return true; }
@@ -101,7 +146,8 @@ public:
         // Asked many times per layout pass with the same width.
         if (width != m_measuredWidth) {
             m_measuredWidth = width;
-            m_measuredHeight = int(std::ceil(textRect(width).height())) + 2 * kPadY + 2;
+            QTextLayout layout;
+            m_measuredHeight = int(std::ceil(layOut(layout, innerWidth(width)))) + 2 * kPadY + 2;
         }
         return m_measuredHeight;
     }
@@ -113,10 +159,15 @@ protected:
         p.setPen(QPen(kGold, 1));
         p.setBrush(m_fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        // The lines centred in the padding, the marker on the first line's baseline.
+        QTextLayout layout;
+        const qreal height = layOut(layout, innerWidth(width()));
+        const QPointF origin(kPadX + 1, kPadY + 1 + (this->height() - 2 * kPadY - 2 - height) / 2);
+        const MarkerGlyph& glyph = marker();
+        const qreal baseline = std::max(glyph.ascent, layout.lineAt(0).ascent());
+        p.drawPixmap(origin + QPointF(0, baseline - glyph.ascent), glyph.pixmap);
         p.setPen(m_ink);
-        p.setFont(font());
-        p.drawText(QRectF(kPadX + 1, kPadY + 1, width() - 2 * kPadX - 2, height() - 2 * kPadY - 2),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
+        layout.draw(&p, origin);
     }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::FontChange) {
@@ -127,13 +178,36 @@ protected:
     }
 
 private:
-    QRectF textRect(int width) const {
-        const QFontMetricsF m(font());
-        return m.boundingRect(QRectF(0, 0, std::max(1, width - 2 * kPadX - 2), 1e6), Qt::TextWordWrap,
-                              m_text);
+    static qreal innerWidth(int width) { return std::max(1, width - 2 * kPadX - 2); }
+    const MarkerGlyph& marker() const { return markerGlyph(font(), devicePixelRatioF()); }
+
+    // Lays the reference out behind the marker: the first line starts after it and is as tall as it is,
+    // the lines after it start at the left. Gives the height of all the lines.
+    qreal layOut(QTextLayout& layout, qreal width) const {
+        const MarkerGlyph& glyph = marker();
+        layout.setText(m_ref);
+        layout.setFont(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (line.lineNumber() == 0) {
+                line.setLineWidth(std::max(1.0, width - glyph.advance));
+                line.setPosition(QPointF(glyph.advance, std::max(0.0, glyph.ascent - line.ascent())));
+                y = std::max(glyph.ascent, line.ascent()) + std::max(glyph.descent, line.descent());
+            } else {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+            }
+        }
+        layout.endLayout();
+        return y;
     }
 
-    QString m_text;
+    QString m_ref;
     QColor m_ink, m_fill;
     mutable int m_measuredWidth = -1, m_measuredHeight = 0;
 };
@@ -221,20 +295,46 @@ LampVerseBlock::LampVerseBlock(LampVerse verse, QString stageId, QString section
       m_sectionId(std::move(sectionId)), m_index(index), m_skin(std::move(skin)) {
     setObjectName(u"lampVerseBlock"_s);
     setProperty("index", m_index);
-    build();
-    restyle();
-}
-
-void LampVerseBlock::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
     if (m_verse.isEmpty()) {
         column->setContentsMargins(0, 0, 0, 0);
         setFixedHeight(0);
+        m_built = true;
         return;
     }
+    // Until the parts are made, Tab stops here and hands the focus on to them.
+    setFocusPolicy(Qt::TabFocus);
+}
 
+void LampVerseBlock::ensureBuilt() {
+    if (!m_built) {
+        m_built = true;
+        m_restylePending = false;
+        build();
+        restyle();
+        // Shown now rather than on the layout's later call, so that the room they take is known at once.
+        if (isVisible())
+            for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    part->show();
+        placeInFocusChain();
+        setFocusPolicy(Qt::NoFocus);
+        updateGeometry();
+    } else if (m_restylePending) {
+        m_restylePending = false;
+        restyle();
+    }
+}
+
+InsightNoteTile* LampVerseBlock::noteTile() {
+    ensureBuilt();
+    return m_tile;
+}
+
+void LampVerseBlock::build() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
     if (!m_verse.raw.isEmpty()) {
         m_rawText = new StyledText(m_verse.raw, {}, this);
         m_rawText->setObjectName(u"lampRawText"_s);
@@ -242,7 +342,7 @@ void LampVerseBlock::build() {
         column->addSpacing(10);
     } else {
         if (!m_verse.ref.isEmpty()) {
-            m_chip = new TagChip(u"📖 "_s + m_verse.ref, this);
+            m_chip = new TagChip(m_verse.ref, this);
             column->addWidget(m_chip, 0, Qt::AlignLeft);
             column->addSpacing(8);
         }
@@ -288,10 +388,107 @@ void LampVerseBlock::build() {
 }
 
 void LampVerseBlock::setSkin(std::optional<ReaderSkin> skin) {
+    if (skin != m_skin) {
+        m_skin = std::move(skin);
+        m_restylePending = m_built;
+    }
+    if (m_restylePending) {
+        m_restylePending = false;
+        restyle();
+    }
+}
+
+void LampVerseBlock::setSkinLater(std::optional<ReaderSkin> skin) {
     if (skin == m_skin)
         return;
     m_skin = std::move(skin);
-    restyle();
+    m_restylePending = m_built;
+}
+
+void LampVerseBlock::placeInFocusChain() {
+    QWidget* top = window();
+    if (top == this)
+        return;
+    // The parts joined the window's chain at its end; each focusable one goes after the one before it,
+    // starting at this block (still focusable here).
+    QList<QWidget*> parts;
+    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            parts.append(w);
+    QWidget* previous = this;
+    for (QWidget* w : std::as_const(parts)) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+void LampVerseBlock::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (m_built)
+        return;
+    ensureBuilt();
+    // Laid out first, so that the scroll area around brings the right place into view.
+    settlePendingLayouts(this);
+    // The first part for Tab, the last for Shift+Tab.
+    QWidget* target = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this && isAncestorOf(w); w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+            target = w;
+            if (e->reason() != Qt::BacktabFocusReason)
+                break;
+        }
+    }
+    if (target)
+        target->setFocus(e->reason());
+}
+
+bool LampVerseBlock::event(QEvent* e) {
+    // Unmade, the room it holds follows the reader's text size and its width.
+    if (!m_built &&
+        (e->type() == ReaderSurface::settingsChangedEvent() ||
+         (e->type() == QEvent::Resize && static_cast<QResizeEvent*>(e)->oldSize().width() != width())))
+        updateGeometry();
+    return QWidget::event(e);
+}
+
+// Unmade, the block asks for the room it will take as its minimum too: a page shorter than its blocks would
+// otherwise squeeze them all into view, and all would be made.
+QSize LampVerseBlock::sizeHint() const {
+    return m_built ? QWidget::sizeHint() : QSize(0, estimatedHeight(width() > 0 ? width() : 400));
+}
+
+QSize LampVerseBlock::minimumSizeHint() const {
+    return m_built ? QWidget::minimumSizeHint() : sizeHint();
+}
+
+int LampVerseBlock::estimatedHeight(int width) const {
+    const double scale = ReaderSurface::scaleFor(this);
+    // Han characters and full-width marks take about an em, the rest about half.
+    auto height = [&](const QString& text, double px, double lineHeight, int inset) {
+        double ems = 0;
+        for (QChar c : text)
+            ems += c.unicode() >= 0x2E80 ? 1.0 : 0.55;
+        const double perLine = std::max(1.0, (width - inset) / (px * scale));
+        return std::max(1.0, std::ceil(ems / perLine)) * std::round(px * scale * lineHeight);
+    };
+    // The paddings and gaps as build() lays them out, the texts at their line heights.
+    double h = 16;
+    if (!m_verse.raw.isEmpty()) {
+        h += height(m_verse.raw, 14.5, 1.85, 0) + 10;
+    } else {
+        if (!m_verse.ref.isEmpty())
+            h += std::round(13 * scale * 1.4) + 10 + 8;
+        if (!m_verse.verse.isEmpty())
+            h += height(m_verse.verse, 16, 1.75, 28) + 24 + 12;
+        for (const LampParagraph& paragraph : std::as_const(m_verse.paragraphs))
+            h += paragraph.label.isEmpty() ? height(paragraph.text, 14.5, 1.85, 0) + 10
+                                           : height(paragraph.text, 14.5, 1.85, 28) +
+                                                 std::round(12.5 * scale * 1.4) + 6 + 8 + 23 + 24;
+    }
+    // The note tile, empty: its header, field, privacy line and button.
+    h += 40 + std::round(14 * scale * 1.6) + 16 + 6 + std::round(11 * scale * 1.4) + 6 +
+         std::round(12.5 * scale * 1.4) + 12 + 26;
+    return int(std::ceil(h));
 }
 
 void LampVerseBlock::restyle() {

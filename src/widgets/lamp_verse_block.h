@@ -30,6 +30,10 @@ ParaColor paragraphColor(const QString& label);
 //
 // Made by buildLampVerseList (widgets/lamp_verse_list.h), which numbers the verses of one text.
 // setSkin() restyles in place: the note tile keeps its typed text and versions.
+//
+// The parts are made on first need (a long 💡 card holds dozens of verses, most of them off-screen): until
+// then the block only takes the room it will need, about, and the list makes it as it comes near the
+// screen. Tab into it, or asking for its tile, makes it too.
 class LampVerseBlock : public QWidget {
     Q_OBJECT
 public:
@@ -41,10 +45,25 @@ public:
     const QString& sectionId() const { return m_sectionId; }
     int index() const { return m_index; }
     const std::optional<ReaderSkin>& skin() const { return m_skin; }
+    // Restyles the parts at once (when made).
     void setSkin(std::optional<ReaderSkin> skin);
+    // Takes the skin but leaves made parts as they are until ensureBuilt(): for a block far off-screen.
+    void setSkinLater(std::optional<ReaderSkin> skin);
 
-    // Null for an empty verse.
-    InsightNoteTile* noteTile() const { return m_tile; }
+    // Whether the parts are made and in the current skin.
+    bool isReady() const { return m_built && !m_restylePending; }
+    // Makes the parts if not yet made, and restyles them if a skin came in later.
+    void ensureBuilt();
+
+    // Null for an empty verse. Makes the parts first.
+    InsightNoteTile* noteTile();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     class TagChip;
@@ -52,11 +71,17 @@ private:
 
     void build();
     void restyle();
+    // Puts the parts made just now where they stand in the window's tab order: right after this block.
+    void placeInFocusChain();
+    // The room the parts will take at `width`, from the lengths of the texts.
+    int estimatedHeight(int width) const;
 
     LampVerse m_verse;
     QString m_stageId, m_sectionId;
     int m_index;
     std::optional<ReaderSkin> m_skin;
+    bool m_built = false;
+    bool m_restylePending = false;
 
     TagChip* m_chip = nullptr;
     Card* m_verseBox = nullptr;

@@ -1,11 +1,42 @@
 #include "widgets/lamp_verse_list.h"
 
 #include "core/lamp_verse_parser.h"
+#include "ui/pending_layouts.h"
 #include "widgets/lamp_verse_block.h"
 
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 namespace lumavo {
+
+namespace {
+
+// What the ancestors of `w` leave showing (a scroll area's viewport, the window), in the coordinates of
+// `w`; its own rectangle when it is a window.
+QRect viewOf(const QWidget* w) {
+    std::optional<QRect> view;
+    QPoint offset;
+    for (const QWidget* p = w; !p->isWindow() && p->parentWidget(); p = p->parentWidget()) {
+        offset += p->pos();
+        const QRect part = p->parentWidget()->rect().translated(-offset);
+        view = view ? *view & part : part;
+    }
+    return view.value_or(w->rect());
+}
+
+// The vertical bar of the scroll area whose viewport holds `w`, if any.
+QScrollBar* scrollBarAround(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p); area && area->viewport()->isAncestorOf(w))
+            return area->verticalScrollBar();
+    return nullptr;
+}
+
+} // namespace
 
 LampVerseList::LampVerseList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("lampVerseList"));
@@ -17,11 +48,117 @@ LampVerseList::LampVerseList(QWidget* parent) : QWidget(parent) {
 void LampVerseList::addBlock(LampVerseBlock* block) {
     layout()->addWidget(block);
     m_blocks.append(block);
+    scheduleBuild();
+}
+
+QRect LampVerseList::nearScreen() const {
+    if (!isVisible())
+        return {};
+    const QRect view = viewOf(this);
+    if (view.isEmpty())
+        return {};
+    const int reach = window()->height() / 2;
+    return QRect(0, view.top() - reach, width(), view.height() + 2 * reach);
 }
 
 void LampVerseList::setSkin(std::optional<ReaderSkin> skin) {
-    for (LampVerseBlock* block : std::as_const(m_blocks))
-        block->setSkin(skin);
+    const QRect near = nearScreen();
+    for (LampVerseBlock* block : std::as_const(m_blocks)) {
+        if (block->geometry().intersects(near))
+            block->setSkin(skin);
+        else
+            block->setSkinLater(skin);
+    }
+    // The layout may still move blocks in or out of reach.
+    scheduleBuild();
+}
+
+void LampVerseList::watchAncestors() {
+    for (const QPointer<QWidget>& w : std::as_const(m_watched))
+        if (w)
+            w->removeEventFilter(this);
+    m_watched.clear();
+    for (QWidget* p = parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+        p->installEventFilter(this);
+        m_watched.append(p);
+    }
+}
+
+bool LampVerseList::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        scheduleBuild();
+        break;
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::LayoutRequest:
+        scheduleBuild();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+bool LampVerseList::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        scheduleBuild();
+        break;
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::Move:
+        scheduleBuild();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void LampVerseList::scheduleBuild() {
+    if (m_buildScheduled)
+        return;
+    m_buildScheduled = true;
+    // After the events in hand: a block added or shown just now has no place yet.
+    QMetaObject::invokeMethod(this, &LampVerseList::buildNearScreen, Qt::QueuedConnection);
+}
+
+void LampVerseList::buildNearScreen() {
+    m_buildScheduled = false;
+    // A made block is taller or shorter than the room it held, which moves the others: again until none
+    // more comes near (each round makes at least one).
+    for (qsizetype round = 0; round <= m_blocks.size(); ++round) {
+        // The layouts settle first, so that every block stands where it will be painted.
+        settlePendingLayouts(this);
+        const QRect near = nearScreen();
+        if (near.isEmpty())
+            return;
+        const int shownTop = viewOf(this).top();
+        QList<std::pair<LampVerseBlock*, int>> above;
+        bool made = false;
+        for (LampVerseBlock* block : std::as_const(m_blocks)) {
+            if (block->isReady() || !block->geometry().intersects(near))
+                continue;
+            if (block->geometry().bottom() < shownTop)
+                above.append({block, block->height()});
+            block->ensureBuilt();
+            made = true;
+        }
+        if (!made)
+            return;
+        if (above.isEmpty())
+            continue;
+        settlePendingLayouts(this);
+        int gained = 0;
+        for (const auto& [block, before] : std::as_const(above))
+            gained += block->height() - before;
+        if (QScrollBar* bar = scrollBarAround(this); bar && gained != 0)
+            bar->setValue(bar->value() + gained);
+    }
 }
 
 LampVerseList* buildLampVerseList(const QString& text, const QString& sectionId, const QString& stageId,

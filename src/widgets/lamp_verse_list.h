@@ -3,6 +3,7 @@
 #include "services/reader_skin.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -12,6 +13,11 @@ namespace lumavo {
 class LampVerseBlock;
 
 // The column of lamp-verse blocks of one 💡 text, aligned to the start.
+//
+// Only the blocks on the screen or about to come onto it (half a window's height above and below what
+// shows) are made and kept in the current skin; the others hold their room and are made, or restyled, as
+// scrolling, a resize or the layout brings them near. A block made above what shows keeps what shows in
+// place: the scroll area around moves by the room it gained or lost.
 class LampVerseList : public QWidget {
     Q_OBJECT
 public:
@@ -19,14 +25,27 @@ public:
 
     void addBlock(LampVerseBlock* block);
     const QList<LampVerseBlock*>& blocks() const { return m_blocks; }
-    // Restyles every block in place.
+    // Restyles the blocks near the screen now, the others as they come near.
     void setSkin(std::optional<ReaderSkin> skin);
     // The number the verse after this column takes (a separator piece at its end uses one up too).
     int nextIndex() const { return m_nextIndex; }
     void setNextIndex(int next) { m_nextIndex = next; }
 
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    // The part of this column that shows or soon may, in its own coordinates; empty when hidden.
+    QRect nearScreen() const;
+    // Watches every widget above for moves and resizes: a scroll area scrolls by moving its content.
+    void watchAncestors();
+    void scheduleBuild();
+    void buildNearScreen();
+
     QList<LampVerseBlock*> m_blocks;
+    QList<QPointer<QWidget>> m_watched;
+    bool m_buildScheduled = false;
     int m_nextIndex = 1;
 };
 

@@ -88,7 +88,26 @@ QString StyledText::wholeFamily() const {
     return m_runs.size() == 1 ? m_runs.front().family : QString();
 }
 
+int StyledText::heightForWidth(int width) const {
+    if (auto it = m_heights.constFind(width); it != m_heights.constEnd())
+        return *it;
+    if (m_heights.size() > 16)
+        m_heights.clear();
+    const int height = QLabel::heightForWidth(width);
+    m_heights.insert(width, height);
+    return height;
+}
+
 bool StyledText::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+        m_heights.clear();
+        break;
+    default:
+        break;
+    }
     if (e->type() == QEvent::Polish || e->type() == QEvent::ParentChange ||
         e->type() == ReaderSurface::settingsChangedEvent())
         restyle();
@@ -129,8 +148,10 @@ void StyledText::restyle() {
         paragraph += u"line-height:"_s + QString::number(std::round(pixels * *m_style.height)) + u"px;"_s;
     }
     const QString html = u"<p style=\""_s + paragraph + u"\">"_s + body + u"</p>"_s;
-    if (html != QLabel::text())
+    if (html != QLabel::text()) {
+        m_heights.clear();
         QLabel::setText(html);
+    }
 }
 
 StyledText* buildStyledText(const QString& text, const TextStyle& style, QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "ui/theme.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QList>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     // The family the whole text is set in: "Times New Roman" when it is one Hebrew or Greek run, else empty.
     QString wholeFamily() const;
 
+    int heightForWidth(int width) const override;
+
 protected:
     bool event(QEvent* e) override;
 
@@ -57,6 +60,9 @@ private:
     QString m_text;
     TextStyle m_style;
     QList<StyledRun> m_runs;
+    // Heights already laid out, by width: a layout pass asks for several widths, each many times, and
+    // every answer lays the whole text out again (a colour emoji decoded from its picture each time).
+    mutable QHash<int, int> m_heights;
 };
 
 StyledText* buildStyledText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);

@@ -136,6 +136,24 @@ private slots:
         QCOMPARE(t.palette().color(QPalette::WindowText), QColor(0xFFE9E2D6));
         QCOMPARE(t.plainText(), u"行高"_s);
     }
+
+    // The heights are kept by width; each change of what they depend on measures again.
+    void heightFollowsTextStyleAndMargins() {
+        StyledText t(u"一句话"_s, body());
+        const int one = t.heightForWidth(200);
+        QCOMPARE(t.heightForWidth(200), one);
+        t.setPlainText(QString(u"很长的一段经文，"_s).repeated(12));
+        const int many = t.heightForWidth(200);
+        QVERIFY(many > 2 * one);
+        QVERIFY(t.heightForWidth(400) < many);
+        TextStyle large = body();
+        large.fontSize = 29;
+        t.setTextStyle(large);
+        QVERIFY(t.heightForWidth(200) > many);
+        const int styled = t.heightForWidth(200);
+        t.setContentsMargins(0, 20, 0, 20);
+        QCOMPARE(t.heightForWidth(200), styled + 40);
+    }
 };
 
 QTEST_MAIN(TestStyledText)
