@@ -1,4 +1,5 @@
 #include "app/app_startup.h"
+#include "app/app_window.h"
 #include "app/data_file_dialog.h"
 #include "app/lumavo_app.h"
 #include "app/real_platform.h"
@@ -13,15 +14,17 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <memory>
+#include <qcoro/qcorosignal.h>
 
 using namespace lumavo;
 
 namespace {
-// What a run holds, torn down in reverse: the window before the platform it reads from.
+// What a run holds, torn down in reverse: the root before its window, both before the platform they read
+// from.
 struct Session {
     QString dataDir;
-    std::unique_ptr<KeychainSecureStore> secure; // until the platform takes it
     std::unique_ptr<RealPlatform> platform;
+    std::unique_ptr<AppWindow> window;
     std::unique_ptr<LumavoApp> root;
 };
 
@@ -32,13 +35,24 @@ QCoro::Task<void> start(Session& session) {
         QCoreApplication::quit(); // the user chose to quit at the data-file question
         co_return;
     }
-    session.platform =
-        std::make_unique<RealPlatform>(session.dataDir, std::move(prefs), std::move(session.secure));
-    const bool isDark = co_await AppStartup::run();
-    session.root = std::make_unique<LumavoApp>(isDark);
+    // The window comes first, with the welcome screen's backdrop; the rest of start-up runs behind it and
+    // the root fills it afterwards.
+    session.window = std::make_unique<AppWindow>();
     // Below the minimum size the stage cards and the reader's tables no longer hold their lines.
-    WindowPlacement::restore(session.root.get(), Platform::prefs());
-    session.root->show();
+    WindowPlacement::restore(session.window.get(), *prefs);
+    session.window->show();
+    // A window that is never exposed (minimised at start) holds nothing up for long.
+    co_await qCoro(session.window.get(), &AppWindow::firstPainted, std::chrono::milliseconds(200));
+    session.platform = std::make_unique<RealPlatform>(session.dataDir, std::move(prefs),
+                                                      RealPlatform::openSecureStore(session.dataDir));
+    // Start-up soon waits for the keyring's first answer: the fonts and what the welcome screen's first
+    // frame paints load in that pause.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &Fonts::install, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &WelcomeScreen::warmUp, Qt::QueuedConnection);
+    const bool isDark = co_await AppStartup::run();
+    Fonts::install(); // when the keyring answered before the queued install ran
+    session.root = std::make_unique<LumavoApp>(isDark);
+    session.window->setRoot(session.root.get());
 }
 
 // A second start asked for this copy: bring forward whatever it shows (the window, or the start-up question).
@@ -66,18 +80,14 @@ int main(int argc, char** argv) {
         return 0;
     QObject::connect(&instance, &SingleInstance::activationRequested, &app, &bringToFront);
 
-    session.secure = RealPlatform::openSecureStore(session.dataDir);
-    Fonts::install();
-    // Start-up soon waits for the keyring's first answer: the welcome screen's first frame loads what it
-    // paints in that pause, once the event loop runs.
-    QMetaObject::invokeMethod(&app, &WelcomeScreen::warmUp, Qt::QueuedConnection);
     auto startup = start(session);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&session] {
-        if (session.root && session.platform)
-            WindowPlacement::remember(session.root.get(), Platform::prefs());
+        if (session.window && session.platform)
+            WindowPlacement::remember(session.window.get(), Platform::prefs());
     });
     const int rc = app.exec();
     session.root.reset();
+    session.window.reset();
     session.platform.reset();
     return rc;
 }

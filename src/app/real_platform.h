@@ -25,7 +25,8 @@ public:
     // `secure` is the store openSecureStore made; without one the folder's is opened.
     explicit RealPlatform(const QString& dataDir = {}, std::unique_ptr<PreferencesStore> prefs = {},
                           std::unique_ptr<KeychainSecureStore> secure = {});
-    // The secure store of the data folder, already reading the dark-mode flag: made first thing at start-up.
+    // The secure store of the data folder, already reading the dark-mode flag, whose answer start-up waits
+    // for.
     static std::unique_ptr<KeychainSecureStore> openSecureStore(const QString& dataDir);
     ~RealPlatform();
     RealPlatform(const RealPlatform&) = delete;

@@ -246,13 +246,14 @@ QRectF WelcomeScreen::columnRect() const {
     return QRectF(l.origin, QSizeF(l.width, kHeroH + 10 + kCardH + 12) * l.scale);
 }
 
-void WelcomeScreen::paintBackground(QPainter& p) {
-    const double W = width(), H = height();
+void WelcomeScreen::paintBackground(QPainter& p, QSizeF size) {
+    const double W = size.width(), H = size.height();
+    const QRectF all(QPointF(0, 0), size);
     QLinearGradient v(0, 0, 0, H);
     v.setColorAt(0, rgba(0xFF120D08));
     v.setColorAt(0.4, rgba(0xFF171008));
     v.setColorAt(1, rgba(0xFF1A110A));
-    p.fillRect(rect(), v);
+    p.fillRect(all, v);
     const QPointF glowCentre(W / 2, H * 1.025);
     const double radius = 0.9 * std::min(W, H);
     QRadialGradient g(glowCentre, radius);
@@ -260,7 +261,7 @@ void WelcomeScreen::paintBackground(QPainter& p) {
     g.setColorAt(1, rgba(0x00E6B87D));
     // Beyond its radius the glow is transparent: only the box around its circle is filled.
     const QRectF glow(glowCentre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
-    p.fillRect(glow.intersected(QRectF(rect())), g);
+    p.fillRect(glow.intersected(all), g);
 }
 
 void WelcomeScreen::paintBars(QPainter& p, const Layout& l, double height) {
@@ -633,7 +634,7 @@ void WelcomeScreen::paintEvent(QPaintEvent*) {
         QPainter bp(&m_background);
         bp.setRenderHint(QPainter::Antialiasing);
         bp.setRenderHint(QPainter::TextAntialiasing);
-        paintBackground(bp);
+        paintBackground(bp, size());
         paintBars(bp, l, height());
     }
     p.drawPixmap(0, 0, m_background);

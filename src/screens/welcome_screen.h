@@ -52,6 +52,8 @@ public:
     // Loads the fonts, glyphs and logo that the first frame paints, by painting its bars and hint once out
     // of sight. Start-up runs it while it waits for the keyring, so that the first frame does not.
     static void warmUp();
+    // The dark backdrop behind everything else on the screen; the app's window shows it while start-up runs.
+    static void paintBackground(QPainter& p, QSizeF size);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -69,7 +71,6 @@ private:
     void onFrame();
     void startFrames();
     QCoro::Task<void> loadCounts();
-    void paintBackground(QPainter& p);
     // The bars in the parts that each load a font or a picture of their own.
     enum class BarPart { Logo, Title, Subtitle, Pill, TabIcons, TabLabels };
     static constexpr int kBarParts = 6;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace lumavo {
+
+// The one top-level window. It is shown as soon as the data file is open, with the welcome screen's
+// backdrop, and takes the root once start-up has read what the root starts with, so the window does not
+// wait for the keyring to appear.
+class AppWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppWindow(QWidget* parent = nullptr);
+
+    // Puts `root` into the window, filling it; the window owns it from then on.
+    void setRoot(QWidget* root);
+    QWidget* root() const { return m_root; }
+
+signals:
+    // The backdrop reached the screen for the first time.
+    void firstPainted();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QPointer<QWidget> m_root;
+    bool m_painted = false;
+};
+
+} // namespace lumavo
