@@ -17,10 +17,19 @@ AppWindow::AppWindow(QWidget* parent) : QWidget(parent) {
 
 void AppWindow::setRoot(QWidget* root) {
     m_root = root;
-    // What the root gave the focus while it was built (its first page); the move into the window drops it.
+    // Where the root put the focus while it was built; the move into the window drops it.
     QWidget* focus = root->focusWidget();
     layout()->addWidget(root);
     root->show();
+    // As a window's activation does: a focus holder that takes no focus passes it to the next one that does.
+    for (QWidget* w = focus; w && root->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (w->nextInFocusChain() == focus)
+            break;
+    }
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
 }
