@@ -186,6 +186,8 @@ QCoro::Task<void> LiveRoomScreen::_join() {
         _fail(QStringLiteral("连接失败：") + _redacted(*connectFailure, ticket.token, ticket.wsUrl));
         co_return;
     }
+    // In the room from here, whether or not the room's own signal has arrived yet.
+    m_connected = true;
     const Failure publishFailure = co_await _publish(room, life, join);
     if (!life.alive() || join != m_join)
         co_return;
