@@ -60,34 +60,29 @@ QPushButton* button(const QString& text, ButtonRole role, const char* name, QStr
     return b;
 }
 
-QWidget* row(const char* name, QBoxLayout** layout) {
+// A named, margin-free widget holding a new layout of type `Made`, handed back through `layout`.
+template <class Made, class Held> QWidget* holder(const char* name, Held** layout, int spacing) {
     auto* w = new QWidget;
     w->setObjectName(QLatin1String(name));
-    auto* l = new QHBoxLayout(w);
+    auto* l = new Made(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
+    if (spacing >= 0)
+        l->setSpacing(spacing);
     *layout = l;
     return w;
+}
+
+QWidget* row(const char* name, QBoxLayout** layout) {
+    return holder<QHBoxLayout>(name, layout, 8);
 }
 
 // A row of buttons that wraps in a narrow window.
 QWidget* flow(const char* name, QLayout** layout) {
-    auto* w = new QWidget;
-    w->setObjectName(QLatin1String(name));
-    auto* l = new FlowLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    *layout = l;
-    return w;
+    return holder<FlowLayout>(name, layout, -1);
 }
 
 QWidget* column(const char* name, QBoxLayout** layout) {
-    auto* w = new QWidget;
-    w->setObjectName(QLatin1String(name));
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
-    *layout = l;
-    return w;
+    return holder<QVBoxLayout>(name, layout, 8);
 }
 
 } // namespace
