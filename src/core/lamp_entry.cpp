@@ -22,7 +22,7 @@ bool readText(const Json& obj, const char* key, QString& out) {
 std::optional<LampEntry> LampEntry::fromJson(const Json& obj) {
     if (!obj.is_object())
         return std::nullopt;
-    if (const auto it = obj.find("blockIndex"); it != obj.end() && !it->is_number())
+    if (const auto it = obj.find("blockIndex"); it != obj.end() && !it->is_null() && !it->is_number())
         return std::nullopt;
     LampEntry e;
     const bool ok = readText(obj, "stage", e.stage) && readText(obj, "section", e.section) &&

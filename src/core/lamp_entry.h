@@ -20,7 +20,7 @@ struct LampEntry {
     QString interp;  // closing interpretation
     QString intro;
 
-    // None when a field is neither a string nor null, or "blockIndex" is present and not a number.
+    // None when a field is neither a string nor null, or "blockIndex" is neither a number nor null.
     static std::optional<LampEntry> fromJson(const Json& obj);
 
     // The lamp in the lamp-verse mark-up: "📖" then each non-empty part on a line of its own (reference,

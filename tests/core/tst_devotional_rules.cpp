@@ -166,6 +166,10 @@ private slots:
         QVERIFY(lamp->intro.isEmpty());
         QVERIFY(!LampEntry::fromJson(Json::parse(R"({"ref":3})")));
         QVERIFY(!LampEntry::fromJson(Json::parse(R"({"ref":"x","blockIndex":"2"})")));
+        // A null block index counts as absent, as null does for the text members.
+        const auto nullIndex = LampEntry::fromJson(Json::parse(R"({"ref":"x","blockIndex":null})"));
+        QVERIFY(nullIndex);
+        QCOMPARE(nullIndex->ref, u"x"_s);
         QVERIFY(!LampEntry::fromJson(Json::parse(R"(["ref"])")));
     }
 
