@@ -4,9 +4,12 @@
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
 #include "ui/flow_layout.h"
+#include "ui/font_sizing.h"
 #include "ui/icons.h"
+#include "ui/line_height_label.h"
 #include "ui/progress_ring.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -42,16 +45,23 @@ QString rule(const QColor& color, int pixels, int weight = 400) {
         .arg(weight);
 }
 
-QLabel* text(const QString& s, const QColor& color, int pixels, const QString& objectName, int weight = 400,
-             qreal lineHeight = 0) {
+QLabel* text(const QString& s, const QColor& color, int pixels, const QString& objectName, int weight = 400) {
     auto* l = new QLabel(s);
     l->setObjectName(objectName);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    QString css = rule(color, pixels, weight);
-    if (lineHeight > 0)
-        css += u"line-height:%1;"_s.arg(lineHeight);
-    l->setStyleSheet(u"QLabel{%1}"_s.arg(css));
+    l->setStyleSheet(u"QLabel{%1}"_s.arg(rule(color, pixels, weight)));
+    return l;
+}
+
+// A wrapped note with a line height of its own (a multiple of its size): style sheets have none.
+LineHeightLabel* note(const QString& s, const QColor& color, int pixels, const QString& objectName,
+                      qreal lineHeight) {
+    auto* l = new LineHeightLabel(s);
+    l->setObjectName(objectName);
+    l->setFont(withPixelSize(QApplication::font(), pixels));
+    l->setTextColor(color);
+    l->setLineHeight(lineHeight);
     return l;
 }
 
@@ -167,9 +177,9 @@ TtsSettingsSheet::TtsSettingsSheet(QWidget* parent)
     refreshRow->addStretch(1);
     column->addLayout(refreshRow);
     column->addSpacing(6);
-    column->addWidget(text(
+    column->addWidget(note(
         u"想用自己或家人的声音念？可在手机「设置 → 无障碍/文字转语音」里安装支持音色克隆的引擎，本App 会自动用它。"_s,
-        white(0.38), 11, u"ttsCloneNote"_s, 400, 1.5));
+        white(0.38), 11, u"ttsCloneNote"_s, 1.5));
 
     m_voices = TtsService::instance().chineseVoices();
     m_foreign = TtsService::instance().foreignVoiceStatus();
@@ -301,7 +311,7 @@ QWidget* TtsSettingsSheet::foreignRow(const QString& name, const QString& key, c
         texts->addWidget(text(line, kAccent, 12, u"ttsForeignText_"_s + key));
     } else {
         texts->addWidget(text(name + u"：未安装"_s, white(0.7), 12, u"ttsForeignText_"_s + key));
-        texts->addWidget(text(hint, white(0.38), 11, u"ttsForeignHint_"_s + key, 400, 1.4));
+        texts->addWidget(note(hint, white(0.38), 11, u"ttsForeignHint_"_s + key, 1.4));
     }
     layout->addLayout(texts, 1);
     return row;

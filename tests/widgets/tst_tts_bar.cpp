@@ -4,15 +4,18 @@
 #include "ui/bottom_sheet.h"
 #include "ui/chip.h"
 #include "ui/elided_label.h"
+#include "ui/line_height_label.h"
 #include "widgets/tts_bar.h"
 #include "widgets/tts_settings_sheet.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 Q_DECLARE_METATYPE(lumavo::TtsStatus)
 
@@ -34,6 +37,8 @@ TtsStatus reading(int index, int total, int block, int blocks, bool paused = fal
 }
 
 QString labelText(QWidget* root, const QString& name) {
+    if (auto* l = root->findChild<LineHeightLabel*>(name))
+        return l->text();
     auto* l = root->findChild<QLabel*>(name);
     return l ? l->text() : u"(none)"_s;
 }
@@ -171,6 +176,31 @@ private slots:
         QCOMPARE(labelText(f.sheet, u"ttsForeignText_el"_s),
                  u"希腊文：已安装（el），字源原文会用原文语言朗读"_s);
         QCOMPARE(labelText(f.sheet, u"ttsForeignText_la"_s), u"拉丁文：已安装，字源原文会用原文语言朗读"_s);
+    }
+
+    // The notes with a line height of their own get it: one line is that multiple of the font's size.
+    void notesKeepTheirLineHeight_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qreal>("multiple");
+        QTest::newRow("voice cloning note") << u"ttsCloneNote"_s << 1.5;
+        QTest::newRow("missing voice hint") << u"ttsForeignHint_he"_s << 1.4;
+    }
+    void notesKeepTheirLineHeight() {
+        QFETCH(QString, name);
+        QFETCH(qreal, multiple);
+        SheetFixture f;
+        auto* note = f.sheet->findChild<LineHeightLabel*>(name);
+        QVERIFY(note);
+        QCOMPARE(QFontInfo(note->font()).pixelSize(), 11);
+        // Wide enough for each paragraph on one line; then wrapped narrow: whole numbers of such lines.
+        const qreal perLine = multiple * 11;
+        const qsizetype paragraphs = note->text().count(u'\n') + 1;
+        QCOMPARE(note->heightForWidth(100000), int(std::ceil(paragraphs * perLine)));
+        const int height = note->heightForWidth(60);
+        const int lines = int(std::round(height / perLine));
+        QVERIFY(lines > paragraphs + 1);
+        QCOMPARE(height, int(std::ceil(lines * perLine)));
+        QVERIFY(std::abs(note->textColor().alphaF() - 0.38) < 0.01); // white at 38 %
     }
 
     void noVoicesListed() {
