@@ -12,6 +12,7 @@
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
 #include "ui/line_height_label.h"
+#include "ui/progress_ring.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
 #include "widgets/audio_mode_bar.h"
@@ -19,9 +20,9 @@
 #include "widgets/reader_surface.h"
 
 #include <QDebug>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,10 +52,39 @@ GuidePage::GuidePage(Setup setup, QWidget* parent)
         connect(&ReaderSettings::instance(), &ReaderSettings::changed, this, &GuidePage::_applyLook);
         if (ThemeController* themes = ThemeController::instance())
             connect(themes, &ThemeController::themeChanged, this, &GuidePage::_applyLook);
+        _putAppBarInSurface();
     }
     auto* layout = new QVBoxLayout(body());
-    layout->addWidget(PageParts::busyBar(QStringLiteral("guideLoading")), 0, Qt::AlignCenter);
+    auto* spinner = new ProgressRing(32, 3);
+    spinner->setObjectName(QStringLiteral("guideLoading"));
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
     _applyLook();
+}
+
+void GuidePage::_putAppBarInSurface() {
+    // The app bar reads in the reader's font and size as the body does: it moves into a reader surface of
+    // its own in the page's column, where it stood.
+    auto* column = qobject_cast<QBoxLayout*>(layout());
+    AppBar* bar = appBar();
+    const int at = column ? column->indexOf(bar) : -1;
+    if (at < 0)
+        return;
+    const TextStyle title = TextLook::sized(QFontInfo(bar->titleLabel()->font()).pixelSize(), true);
+    const TextStyle subtitle = TextLook::sized(QFontInfo(bar->subtitleLabel()->font()).pixelSize());
+    column->removeWidget(bar);
+    auto* surface = new ReaderSurface(bar);
+    surface->setObjectName(QStringLiteral("appBarSurface"));
+    column->insertWidget(at, surface);
+    ReaderSurface::setTextStyle(bar->titleLabel(), title);
+    ReaderSurface::setTextStyle(bar->subtitleLabel(), subtitle);
+    // Two lines in large type need more than the bar's usual height.
+    bar->setMinimumHeight(AppBar::kHeight);
+    bar->setMaximumHeight(QWIDGETSIZE_MAX);
+    // The title is cut to its width with the font it has: cut it again in the new one.
+    connect(surface, &ReaderSurface::restyled, bar, [bar] {
+        bar->setTitle(bar->title());
+        bar->setSubtitle(bar->subtitle());
+    });
 }
 
 GuidePage::~GuidePage() {

@@ -95,6 +95,7 @@ protected:
 
 private:
     QCoro::Task<void> _load();
+    void _putAppBarInSurface();
     void _build();
     void _showFailure();
     void _applyLook();

@@ -18,12 +18,18 @@
 #include "ui/icons.h"
 #include "ui/line_height_label.h"
 #include "ui/navigation_stack.h"
+#include "ui/progress_ring.h"
 #include "ui/theme_controller.h"
 #include "widgets/audio_mode_bar.h"
+#include "widgets/reader_surface.h"
 
+#include <QFontInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
+#include <cmath>
 #include <functional>
 #include <qfloat16.h> // QCOMPARE on JSON values looks at every conversion, qfloat16 among them
 
@@ -83,6 +89,21 @@ struct Shown {
     QList<GradientCard*> cards(const char* name) const {
         return page->findChildren<GradientCard*>(QLatin1String(name));
     }
+};
+
+// A guide page that never loads its file, so it stays in its loading state.
+class NotStarted : public GuidePage {
+public:
+    NotStarted()
+        : GuidePage({u"assets/data/toc.json"_s,
+                     u"简要目录"_s,
+                     false,
+                     false,
+                     "notStarted",
+                     {u"toc"_s, u"目录"_s, u"朗读目录"_s}}) {}
+
+protected:
+    void buildCards(QVBoxLayout*, const GuideFile&) override {}
 };
 
 QString iconOf(GradientCard* card) {
@@ -214,6 +235,74 @@ private slots:
             QVERIFY(s.open(pk.make));
             QCOMPARE(s.files.reads.value(pk.path), pk.path.contains(u"conclusion") ? 1 : 2);
         }
+    }
+
+    // Until its file is there a page shows a spinner in the middle of its body.
+    void loadingShowsACentredSpinner() {
+        Shown s;
+        s.stack = std::make_unique<NavigationStack>();
+        s.stack->resize(420, 860);
+        s.stack->push(new QWidget);
+        s.stack->show();
+        auto* page = new NotStarted;
+        s.stack->push(page);
+        settleEvents();
+        QVERIFY(page->isLoading());
+        auto* ring = page->body()->findChild<ProgressRing*>();
+        QVERIFY(ring && ring->isVisible());
+        QVERIFY(ring->width() >= 32 && ring->height() >= 32);
+        const QPoint centre = ring->mapTo(page->body(), ring->rect().center());
+        QVERIFY2(std::abs(centre.x() - page->body()->width() / 2) <= 2 &&
+                     std::abs(centre.y() - page->body()->height() / 2) <= 2,
+                 qPrintable(u"%1,%2 in %3x%4"_s.arg(centre.x())
+                                .arg(centre.y())
+                                .arg(page->body()->width())
+                                .arg(page->body()->height())));
+        QVERIFY(page->findChildren<QProgressBar*>().isEmpty());
+    }
+
+    // The preface and the conclusion read in the reader's font and size, their app bar included; the
+    // table of contents and the perspectives keep the app's.
+    void theAppBarFollowsTheReaderOnReadingPages_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("follows");
+        for (int k = 0; k < 4; ++k)
+            QTest::newRow(qPrintable(pageKinds()[k].defaultTitle)) << k << (k == 1 || k == 2);
+    }
+    void theAppBarFollowsTheReaderOnReadingPages() {
+        QFETCH(int, kind);
+        QFETCH(bool, follows);
+        Shown s;
+        GuidePage* page = s.open(pageKinds()[kind].make);
+        QVERIFY(page);
+        QLabel* title = page->appBar()->titleLabel();
+        QLabel* subtitle = page->appBar()->subtitleLabel();
+        const int titlePx = QFontInfo(title->font()).pixelSize();
+        const int subtitlePx = QFontInfo(subtitle->font()).pixelSize();
+        const QString family = title->font().family();
+        QCOMPARE(ReaderSurface::of(page->appBar()) != nullptr, follows);
+
+        runTask(ReaderSettings::instance().setScaleIndex(4)); // 1.45
+        runTask(ReaderSettings::instance().setFont(u"kai"_s));
+        settleEvents();
+        const std::optional<QString> kai = ReaderSettings::effectiveFontFamily();
+        QVERIFY(kai);
+        if (!follows) {
+            QCOMPARE(QFontInfo(title->font()).pixelSize(), titlePx);
+            QCOMPARE(title->font().family(), family);
+            return;
+        }
+        QCOMPARE(QFontInfo(title->font()).pixelSize(), qRound(titlePx * 1.45));
+        QCOMPARE(QFontInfo(subtitle->font()).pixelSize(), qRound(subtitlePx * 1.45));
+        QCOMPARE(title->font().families().value(0), *kai);
+        QVERIFY(title->font().bold());
+        // The bar grows to hold both lines, and the title is cut to the new width.
+        QVERIFY2(page->appBar()->height() >= title->sizeHint().height() + subtitle->sizeHint().height(),
+                 qPrintable(QString::number(page->appBar()->height())));
+        QCOMPARE(title->text(), page->appBar()->title());
+        runTask(ReaderSettings::instance().setScaleIndex(1));
+        settleEvents();
+        QCOMPARE(QFontInfo(title->font()).pixelSize(), titlePx);
     }
 
     void missingOrBrokenFile_data() {
