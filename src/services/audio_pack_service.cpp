@@ -93,12 +93,25 @@ std::optional<AudioPackService::Download> AudioPackService::downloadOf(const QSt
 
 void AudioPackService::setRunning(const QString& key, AudioDownloadMode mode, double progress, bool merging) {
     progress = std::clamp(progress, 0.0, 1.0);
-    m_running[runKey(key, mode)] = {{mode, progress, merging}, ++m_order};
+    Running& running = m_running[runKey(key, mode)];
+    running.state = {mode, progress, merging};
+    running.order = ++m_order;
     m_downloadingKey = key;
     m_downloadingMode = mode;
     m_progress = progress;
     m_merging = merging;
     emit changed();
+}
+
+void AudioPackService::stopDownload(const QString& key) {
+    QList<CancelToken> fetching;
+    for (const AudioDownloadMode mode : {AudioDownloadMode::lamp, AudioDownloadMode::full}) {
+        const auto it = m_running.constFind(runKey(key, mode));
+        if (it != m_running.cend() && !it->state.merging)
+            fetching << it->cancel;
+    }
+    for (const CancelToken& cancel : std::as_const(fetching))
+        cancel.cancel();
 }
 
 void AudioPackService::endRunning(const QString& key, AudioDownloadMode mode) {
@@ -160,12 +173,15 @@ QCoro::Task<std::optional<QString>> AudioPackService::download(RecordingEntry en
         qDebug().noquote() << logHead + QStringLiteral("录音键不能用作文件名");
         co_return std::nullopt;
     }
+    const CancelToken cancel;
+    m_running[runKey(entry.key, mode)].cancel = cancel;
+    m_stopped.remove(entry.key);
     setRunning(entry.key, mode, 0, false);
 
     std::optional<QString> path;
     QString error;
     try {
-        path = co_await fetchAndJoin(entry, mode, *stem);
+        path = co_await fetchAndJoin(entry, mode, *stem, cancel);
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
@@ -173,6 +189,10 @@ QCoro::Task<std::optional<QString>> AudioPackService::download(RecordingEntry en
         co_return std::nullopt;
     endRunning(entry.key, mode);
     if (!path) {
+        if (cancel.isCancelled()) {
+            m_stopped.insert(entry.key);
+            error = QStringLiteral("已停止");
+        }
         qDebug().noquote() << logHead + error;
         emit changed();
         co_return std::nullopt;
@@ -183,7 +203,8 @@ QCoro::Task<std::optional<QString>> AudioPackService::download(RecordingEntry en
 }
 
 QCoro::Task<std::optional<QString>> AudioPackService::fetchAndJoin(RecordingEntry entry,
-                                                                   AudioDownloadMode mode, QString stem) {
+                                                                   AudioDownloadMode mode, QString stem,
+                                                                   CancelToken cancel) {
     const LifeToken::Watch life = m_life.watch();
     const QList<AudioSegment> segs = entry.segsFor(mode);
     const QString dir = audioDirNow();
@@ -199,6 +220,8 @@ QCoro::Task<std::optional<QString>> AudioPackService::fetchAndJoin(RecordingEntr
     qint64 received = 0;
     QStringList parts;
     for (int i = 0; i < segs.size(); ++i) {
+        if (cancel.isCancelled())
+            throw std::runtime_error("stopped");
         const AudioSegment& seg = segs[i];
         const QString partPath = QDir(partsDir).filePath(RecordingManifest::partFileName(i));
         parts << partPath;
@@ -216,6 +239,7 @@ QCoro::Task<std::optional<QString>> AudioPackService::fetchAndJoin(RecordingEntr
         // body never passes for a complete part.
         const QString fetched = partPath + QStringLiteral(".new");
         DownloadRequest request;
+        request.cancel = cancel;
         request.url = base + u'/' + seg.url;
         request.targetPath = fetched;
         request.headersTimeout = kConnectLimit;
@@ -250,9 +274,16 @@ QCoro::Task<std::optional<QString>> AudioPackService::fetchAndJoin(RecordingEntr
         setRunning(entry.key, mode, double(received) / expected, false);
     }
 
+    if (cancel.isCancelled())
+        throw std::runtime_error("stopped");
     setRunning(entry.key, mode, double(received) / expected, true);
     const QString target = QDir(dir).filePath(stem + QStringLiteral(".mp3"));
-    if (const std::optional<QString> error = AudioPackJoin::join(parts, target, entry.bytesFor(mode)))
+    // Off the UI thread: the window shows the join and answers while a long recording is written.
+    const std::optional<QString> error =
+        co_await AudioPackJoin::joinAside(&m_joins, this, parts, target, entry.bytesFor(mode));
+    if (!life.alive())
+        co_return std::nullopt;
+    if (error)
         throw std::runtime_error(error->toStdString());
     QDir(partsDir).removeRecursively(); // a failure leaves the parts, nothing more
     doneSet(mode).insert(entry.key);

@@ -3,11 +3,13 @@
 #include "core/async.h"
 #include "core/recording_manifest.h"
 #include "platform/audio_player.h"
+#include "platform/cancel_token.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -20,7 +22,9 @@ namespace lumavo {
 // pages already downloaded, and playback. One per process; `changed` tells the audio mode bars.
 //
 // Downloads run per (key, mode): a second one for a pair already downloading is refused, and each keeps
-// its own progress (downloadOf), besides the last-changed one the fields below follow.
+// its own progress (downloadOf), besides the last-changed one the fields below follow. A transfer has no
+// time limit of its own while bytes keep coming, so the user can stop a page's download (stopDownload);
+// what it fetched stays for the next one. The parts are joined off the UI thread.
 class AudioPackService : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +63,11 @@ public:
     };
     // The download of this key that changed last; none when the key is not downloading.
     std::optional<Download> downloadOf(const QString& key) const;
+    // Stops the key's downloads that are still fetching (a join under way finishes); each then ends
+    // without a recording, keeping its parts for the next try.
+    void stopDownload(const QString& key);
+    // The key's last download was stopped by stopDownload, and none has started since.
+    bool wasStopped(const QString& key) const { return m_stopped.contains(key); }
 
     bool loaded() const { return m_loaded; }
     const QList<RecordingEntry>& lessons() const { return m_lessons; }
@@ -83,9 +92,10 @@ private:
     struct Running {
         Download state;
         quint64 order = 0; // which of a key's downloads changed last
+        CancelToken cancel;
     };
     QCoro::Task<std::optional<QString>> fetchAndJoin(RecordingEntry entry, AudioDownloadMode mode,
-                                                     QString stem);
+                                                     QString stem, CancelToken cancel);
     QSet<QString>& doneSet(AudioDownloadMode mode);
     void saveDone(AudioDownloadMode mode);
     void setRunning(const QString& key, AudioDownloadMode mode, double progress, bool merging);
@@ -110,7 +120,10 @@ private:
     qint64 m_position = 0;
     qint64 m_duration = 0;
     std::optional<QString> m_dirCache;
+    QSet<QString> m_stopped; // keys whose last download the user stopped
     LifeToken m_life;
+    // The joins; its destructor, run first, waits for one under way.
+    QThreadPool m_joins;
 };
 
 } // namespace lumavo

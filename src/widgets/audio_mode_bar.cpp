@@ -135,8 +135,11 @@ void AudioModeBar::buildSelector() {
     m_recordingSegment = segment(u"完整录音"_s, u"headphones", "recordingSegment", AudioMode::recording);
     if (_ttsAvailable) {
         m_autoSegment = segment(u"自动朗读"_s, u"record_voice_over", "autoSegment", AudioMode::auto_);
+        // Pressing the segment already chosen is no change and stops nothing.
         connect(m_segments, &QButtonGroup::idClicked, this, [this](int id) {
-            _setMode(id == int(AudioMode::recording) ? AudioMode::recording : AudioMode::auto_);
+            const AudioMode mode = id == int(AudioMode::recording) ? AudioMode::recording : AudioMode::auto_;
+            if (mode != _mode)
+                _setMode(mode);
         });
     } else {
         // Recordings are all there is: the one segment takes no input.
@@ -226,9 +229,21 @@ void AudioModeBar::buildRecordingView() {
     m_downloadBar->setTextVisible(false);
     m_downloadBar->setFixedHeight(6);
     downloadCol->addWidget(m_downloadBar);
+    QBoxLayout* downloadLine = nullptr;
+    QWidget* downloadRow = row("downloadRow", &downloadLine);
     m_downloadText = plainLabel({}, "downloadText", 12);
-    downloadCol->addWidget(m_downloadText);
+    downloadLine->addWidget(m_downloadText, 1);
+    // A transfer has no time limit while bytes come, however slowly: the user ends it here.
+    m_stopDownload = button(u"停止下载"_s, ButtonRole::Text, "stopDownloadButton", u"stop");
+    connect(m_stopDownload, &QPushButton::clicked, this,
+            [this] { AudioPackService::instance().stopDownload(m_key); });
+    downloadLine->addWidget(m_stopDownload);
+    downloadCol->addWidget(downloadRow);
     col->addWidget(m_downloading);
+
+    m_stoppedNote = plainLabel(u"下载已停止。已下好的部分会保留，再点下载会接着下。"_s, "downloadStopped", 12,
+                               QColor(0xFF888888));
+    col->addWidget(m_stoppedNote);
 
     QLayout* offerLine = nullptr;
     m_offer = flow("downloadOffer", &offerLine);
@@ -441,6 +456,8 @@ void AudioModeBar::refreshRecording() {
     const bool doneFull = _entry && packs.isDone(m_key, AudioDownloadMode::full);
     const bool doneLamp = _entry && packs.isDone(m_key, AudioDownloadMode::lamp);
     m_downloading->setVisible(bool(running));
+    m_stopDownload->setVisible(running && !running->merging);
+    m_stoppedNote->setVisible(_entry && !running && packs.wasStopped(m_key));
     m_offer->setVisible(_entry && !running && !doneFull && !doneLamp);
     m_playerView->setVisible(_entry && !running && (doneFull || doneLamp));
     if (!_entry)

@@ -107,6 +107,8 @@ private:
     QWidget* m_downloading = nullptr;
     QProgressBar* m_downloadBar = nullptr;
     QLabel* m_downloadText = nullptr;
+    QPushButton* m_stopDownload = nullptr;
+    QLabel* m_stoppedNote = nullptr;
     QWidget* m_offer = nullptr;
     QPushButton* m_lampDownload = nullptr;
     QPushButton* m_fullDownload = nullptr;

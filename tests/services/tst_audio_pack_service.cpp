@@ -1,5 +1,6 @@
 #include "core/json.h"
 #include "platform/preferences_store.h"
+#include "services/audio_pack_join.h"
 #include "services/audio_pack_service.h"
 #include "support/course_files.h"
 #include "support/test_platform.h"
@@ -7,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <memory>
 
 using namespace lumavo;
@@ -208,6 +211,64 @@ private slots:
         const qint64 waited = f.p->clock.monotonicMs() - before;
         QVERIFY2(waited >= limitMs && waited <= limitMs + 2000, qPrintable(QString::number(waited)));
         QVERIFY(!f.service().downloadOf(kKey));
+    }
+
+    // A stopped download ends without a recording and keeps what it fetched; the next one goes on.
+    void aStoppedDownloadKeepsItsPartsForTheNextOne() {
+        Fixture f({{partBytes(0, 1000)}, {partBytes(1, 300000)}, {partBytes(2, 500)}});
+        f.svc->once("GET", u"/media/2.mp3"_s, FakeReply::slowFile(f.parts[1].body, 100000));
+        f.svc->on("GET", u"/media/2.mp3"_s, FakeReply::file(f.parts[1].body).ranged());
+        f.service().stopDownload(kKey); // nothing running: nothing to stop
+        QVERIFY(!f.service().wasStopped(kKey));
+        auto first = f.service().download(f.entry(), AudioDownloadMode::full);
+        QVERIFY(TestPlatform::spinUntil([&] { return f.svc->heldCount() == 1; }));
+        f.svc->sendPieces(1);
+        // The second part has begun to arrive.
+        QVERIFY(TestPlatform::spinUntil(
+            [&] { return f.service().downloadOf(kKey)->progress > 1001.0 / 301500; }));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(failureLog(kKey, u"full"_s, u"已停止"_s)));
+        f.service().stopDownload(kKey);
+        QCOMPARE(runTask(std::move(first)), std::nullopt);
+        QVERIFY(f.service().wasStopped(kKey));
+        QVERIFY(!f.service().downloadOf(kKey));
+        QVERIFY(!f.service().isDone(kKey, AudioDownloadMode::full));
+        QVERIFY(QFileInfo::exists(QDir(f.partsDir()).filePath(u"000.mp3"_s)));
+        QCOMPARE(f.gets(3), 0);
+
+        const std::optional<QString> path = f.download();
+        QVERIFY(path);
+        QCOMPARE(readAll(*path), f.joined());
+        QVERIFY(!f.service().wasStopped(kKey));
+        QCOMPARE(f.gets(1), 1);
+        const QList<RecordedRequest> second = f.svc->requestsTo(u"/media/2.mp3"_s);
+        QCOMPARE(second.size(), 2);
+        QVERIFY(second[1].header("Range").startsWith("bytes="));
+        QVERIFY(second[1].header("Range") != "bytes=0-");
+    }
+
+    // The join never finishes on the turn it starts: the caller resumes later, from the event loop.
+    void theJoinRunsAside() {
+        QTemporaryDir dir;
+        QStringList parts;
+        QByteArray all;
+        for (int i = 0; i < 3; ++i) {
+            parts << dir.filePath(u"%1.mp3"_s.arg(i));
+            QFile part(parts.last());
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            part.write(partBytes(i, 1000 + i));
+            all += partBytes(i, 1000 + i);
+        }
+        QThreadPool pool;
+        QObject context;
+        const QString target = dir.filePath(u"joined.mp3"_s);
+        auto joined = AudioPackJoin::joinAside(&pool, &context, parts, target, all.size());
+        QVERIFY(!joined.isReady());
+        QCOMPARE(runTask(std::move(joined)), std::nullopt);
+        QCOMPARE(readAll(target), all);
+        auto wrongSize = AudioPackJoin::joinAside(&pool, &context, parts, target, all.size() + 1);
+        QVERIFY(!wrongSize.isReady());
+        QCOMPARE(runTask(std::move(wrongSize)), u"合并字节数不符"_s);
+        QCOMPARE(readAll(target), all); // the earlier file stays whole
     }
 
     void aPartOfTheWrongSizeNeverCountsAsComplete() {

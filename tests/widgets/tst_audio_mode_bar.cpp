@@ -212,6 +212,99 @@ private slots:
         QCOMPARE(buttonOf(bar, "playButton")->text(), u"播放路上的灯录音"_s);
     }
 
+    // The join runs while the window goes on: what the bar shows while merging is there on a later turn
+    // of the event loop, when the window can paint it.
+    void theJoinShowsWhileItRuns() {
+        BarFixture f;
+        FakeService& svc = f.w.p.startService();
+        runTask(AudioPackService::instance().loadManifest());
+        const RecordingEntry entry = *AudioPackService::instance().entryFor(kStage, kSection);
+        const AudioSegment part = entry.segsFor(AudioDownloadMode::lamp).value(0);
+        svc.on("GET", u"/"_s + part.url, FakeReply::file(QByteArray(int(part.bytes), 'x')));
+        f.w.p.prefs().setString(AudioModeBar::kModePrefix + kKey, u"recording"_s);
+        AudioModeBar* bar = f.make(kSection);
+        bool asked = false;
+        QStringList seenLater;
+        connect(&AudioPackService::instance(), &AudioPackService::changed, bar, [&] {
+            const auto running = AudioPackService::instance().downloadOf(kKey);
+            if (asked || !running || !running->merging)
+                return;
+            asked = true;
+            QMetaObject::invokeMethod(
+                bar,
+                [&] {
+                    seenLater << (shown(bar, "downloadingView") ? labelText(bar, "downloadText") : u"-"_s)
+                              << (shown(bar, "stopDownloadButton") ? u"stop"_s : u"no stop"_s);
+                },
+                Qt::QueuedConnection);
+        });
+        f.click("lampDownloadButton");
+        QVERIFY(TestPlatform::spinUntil([&] { return shown(bar, "playerView"); }));
+        settleEvents();
+        QVERIFY(asked);
+        QCOMPARE(seenLater, (QStringList{u"正在整理音频，完成后即可离线收听…"_s, u"no stop"_s}));
+    }
+
+    // A download that drips on for ever can be stopped from the bar; the next one goes on from there.
+    void aDownloadCanBeStoppedAndGoesOnLater() {
+        BarFixture f;
+        FakeService& svc = f.w.p.startService();
+        runTask(AudioPackService::instance().loadManifest());
+        const RecordingEntry entry = *AudioPackService::instance().entryFor(kStage, kSection);
+        const AudioSegment part = entry.segsFor(AudioDownloadMode::lamp).value(0);
+        const QByteArray body(int(part.bytes), 'x');
+        svc.once("GET", u"/"_s + part.url, FakeReply::slowFile(body, 100000));
+        svc.on("GET", u"/"_s + part.url, FakeReply::file(body).ranged());
+        f.w.p.prefs().setString(AudioModeBar::kModePrefix + kKey, u"recording"_s);
+        AudioModeBar* bar = f.make(kSection);
+        QVERIFY(!shown(bar, "downloadStopped"));
+        f.click("lampDownloadButton");
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.heldCount() == 1; }));
+        svc.sendPieces(1);
+        QVERIFY(TestPlatform::spinUntil(
+            [&] { return labelText(bar, "downloadText") != u"正在下载路上的灯录音 0%…"_s; }));
+        QVERIFY(buttonOf(bar, "stopDownloadButton"));
+        QCOMPARE(buttonOf(bar, "stopDownloadButton")->text(), u"停止下载"_s);
+        f.click("stopDownloadButton");
+        QVERIFY(TestPlatform::spinUntil([&] { return shown(bar, "downloadOffer"); }));
+        QVERIFY(!shown(bar, "downloadingView"));
+        QVERIFY(shown(bar, "downloadStopped"));
+        QCOMPARE(labelText(bar, "downloadStopped"), u"下载已停止。已下好的部分会保留，再点下载会接着下。"_s);
+        QVERIFY(!AudioPackService::instance().downloadOf(kKey));
+        QVERIFY(!AudioPackService::instance().isDone(kKey, AudioDownloadMode::lamp));
+
+        f.click("lampDownloadButton");
+        QVERIFY(TestPlatform::spinUntil([&] { return shown(bar, "playerView"); }));
+        QVERIFY(!shown(bar, "downloadStopped"));
+        const QList<RecordedRequest> asked = svc.requestsTo(u"/"_s + part.url);
+        QCOMPARE(asked.size(), 2);
+        // Asked from where the stopped one ended.
+        QVERIFY(asked[1].header("Range").startsWith("bytes="));
+        QVERIFY(asked[1].header("Range") != "bytes=0-");
+    }
+
+    // Pressing the segment already chosen changes nothing: the recording or the reading goes on.
+    void theChosenSegmentStopsNothing() {
+        BarFixture f;
+        f.downloaded(AudioDownloadMode::full);
+        AudioModeBar* bar = f.make(kSection);
+        QCOMPARE(bar->mode(), AudioModeBar::AudioMode::recording);
+        f.click("playButton");
+        FakeAudioPlayer* player = f.w.p.audio.player();
+        QVERIFY(player && player->state() == AudioPlayer::State::Playing);
+        f.click("recordingSegment");
+        QCOMPARE(player->state(), AudioPlayer::State::Playing);
+        QCOMPARE(buttonOf(bar, "playButton")->text(), u"暂停"_s);
+
+        f.click("autoSegment");
+        f.click("autoStartButton");
+        QVERIFY(TestPlatform::spinUntil([] { return TtsService::instance().status().owner == kKey; }));
+        f.click("autoSegment");
+        QCOMPARE(TtsService::instance().status().owner, kKey);
+        QVERIFY(shown(bar, "autoRunning"));
+        runTask(TtsService::instance().stop());
+    }
+
     void switchingModesStopsRecordingsAndOwnReadAloud() {
         BarFixture f;
         f.downloaded(AudioDownloadMode::full);
