@@ -81,15 +81,7 @@ QCoro::Task<void> MainScreen::_showUpdateDialog(UpdateInfo info) {
 }
 
 QCoro::Task<bool> MainScreen::_startUpdate(UpdateInfo info) {
-    const LifeToken::Watch life = m_life.watch();
-    if (!info.sha256) {
-        // The stored gate keeps no digest, and a package is never installed unchecked: ask for the offer.
-        const UpdateInfo fresh = co_await UpdateService::checkForUpdate(true);
-        if (!life.alive())
-            co_return false;
-        if (fresh.available && fresh.downloadUrl && !fresh.downloadUrl->isEmpty())
-            info = fresh;
-    }
+    // Opens at once: an offer without a digest is completed inside the dialog, on every attempt.
     co_return co_await UpdateProgressDialog::run(this, info);
 }
 

@@ -21,8 +21,8 @@ const QColor kErrorColor(0xFFF44336);
 } // namespace
 
 UpdateProgressDialog::UpdateProgressDialog(UpdateInfo info, QWidget* parent)
-    : QWidget(parent), m_info(std::move(info)), m_mark(new QStackedWidget), m_doneIcon(new QLabel),
-      m_bar(new QProgressBar), m_statusLabel(new QLabel) {
+    : QWidget(parent), m_info(std::move(info)), m_forced(m_info.force), m_mark(new QStackedWidget),
+      m_doneIcon(new QLabel), m_bar(new QProgressBar), m_statusLabel(new QLabel) {
     setObjectName(QStringLiteral("updateProgress"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -68,17 +68,40 @@ QCoro::Task<void> UpdateProgressDialog::_run() {
     const LifeToken::Watch life = m_life.watch();
     m_done = false;
     m_ok = false;
+    m_retryIndex = -1;
     if (AlertDialog* dialog = AlertDialog::of(this))
         dialog->setActions({});
+    // A package is never installed unchecked: without a digest the offer is asked for again first.
+    if (!m_info.sha256 || m_info.sha256->isEmpty()) {
+        display(0, QStringLiteral("准备下载..."));
+        const std::optional<UpdateInfo> offer = co_await UpdateService::offerToInstall(m_info);
+        if (!life.alive())
+            co_return;
+        if (!offer) {
+            finish({false, UpdateService::kDownloadFailedText});
+            co_return;
+        }
+        m_info = *offer;
+    }
     display(0, QStringLiteral("正在下载..."));
     // Named first: g++ 12 destroys a closure temporary of an awaited call twice.
     UpdateService::Progress progress = [this, life](double p) {
         if (life.alive())
             onProgress(p);
     };
-    const UpdateResult result = co_await UpdateService::performUpdate(m_info, std::move(progress));
+    // The package is whole: a bar that followed its size is full; one that never knew it stays still.
+    std::function<void()> starting = [this, life] {
+        if (life.alive())
+            display(m_progress > 0 ? 1.0 : 0.0, QStringLiteral("正在启动更新…"));
+    };
+    const UpdateResult result =
+        co_await UpdateService::performUpdate(m_info, std::move(progress), std::move(starting));
     if (!life.alive())
         co_return;
+    finish(result);
+}
+
+void UpdateProgressDialog::finish(const UpdateResult& result) {
     m_done = true;
     m_ok = result.first;
     m_doneIcon->setPixmap(Icons::pixmap(m_ok ? u"check_circle" : u"error", 48, m_ok ? kOkColor : kErrorColor,
@@ -86,10 +109,13 @@ QCoro::Task<void> UpdateProgressDialog::_run() {
     display(m_ok ? 1.0 : m_progress, result.second);
     if (AlertDialog* dialog = AlertDialog::of(this)) {
         QList<AlertAction> actions;
-        if (m_ok)
+        // A forced update has no way round it but another attempt.
+        if (m_ok || !m_forced)
             actions.append({QStringLiteral("关闭"), ButtonRole::Text});
-        else
+        if (!m_ok) {
+            m_retryIndex = int(actions.size());
             actions.append({QStringLiteral("重试"), ButtonRole::Text, false});
+        }
         dialog->setActions(actions);
     }
 }
@@ -114,8 +140,8 @@ QCoro::Task<bool> UpdateProgressDialog::run(QWidget* anyWidgetInWindow, UpdateIn
     // Queued: the new attempt replaces the button that was just pressed.
     connect(
         dialog, &AlertDialog::actionTriggered, content,
-        [watched](int) {
-            if (watched && watched->done() && !watched->ok())
+        [watched](int index) {
+            if (watched && watched->done() && !watched->ok() && index == watched->retryIndex())
                 detach(watched->_run(), "update attempt");
         },
         Qt::QueuedConnection);

@@ -14,10 +14,13 @@ namespace {
 const char kScript[] = R"ps1(param(
     [string]$release,
     [string]$zip,
-    [string]$ppid
+    [string]$ppid,
+    [string]$logPath,
+    [string]$cancel
 )
 $ErrorActionPreference = 'Continue'
-$log = Join-Path $env:TEMP 'lumavo_update.log'
+# The log is where the app reads it; TEMP only when the app named none.
+if ($logPath) { $log = $logPath } else { $log = Join-Path $env:TEMP 'lumavo_update.log' }
 $utf8 = New-Object System.Text.UTF8Encoding($false)
 
 function Write-Log([string]$message) {
@@ -25,6 +28,17 @@ function Write-Log([string]$message) {
     try { [System.IO.File]::AppendAllText($log, $line, $utf8) } catch { }
 }
 
+# The app writes this file when it gave up waiting for this updater and went on running: then nothing
+# may be installed over it, and it is not started a second time.
+function Stop-IfCancelled([string]$when) {
+    if ($cancel -and (Test-Path -LiteralPath $cancel)) {
+        Write-Log "cancelled by the app $when; nothing installed"
+        Remove-Item -LiteralPath $cancel -Force -ErrorAction SilentlyContinue
+        exit 0
+    }
+}
+
+Stop-IfCancelled 'before the start'
 Write-Log "updater start; release=$release zip=$zip ppid=$ppid"
 
 # The files of a running installation are locked: wait for the app itself, not a fixed time.
@@ -40,6 +54,7 @@ if ($ppid -and $ppid -ne '0') {
     }
 }
 Start-Sleep -Seconds 1
+Stop-IfCancelled 'while waiting'
 
 # Releasing file locks often takes a few seconds more.
 $ok = $false
@@ -96,14 +111,21 @@ QString UpdaterScript::powershellPath() {
 }
 
 QStringList UpdaterScript::arguments(const QString& scriptPath, const QString& installDir,
-                                     const QString& zipPath, qint64 processId) {
+                                     const QString& zipPath, qint64 processId, const QString& logPath,
+                                     const QString& cancelPath) {
     return {QStringLiteral("-ExecutionPolicy"),
             QStringLiteral("Bypass"),
             QStringLiteral("-File"),
             QDir::toNativeSeparators(scriptPath),
             QDir::toNativeSeparators(installDir),
             QDir::toNativeSeparators(zipPath),
-            QString::number(processId)};
+            QString::number(processId),
+            QDir::toNativeSeparators(logPath),
+            QDir::toNativeSeparators(cancelPath)};
+}
+
+QString UpdaterScript::cancelFileName(const QString& attemptId) {
+    return QStringLiteral("lumavo_update_") + attemptId + QStringLiteral(".cancel");
 }
 
 bool UpdaterScript::logShowsStart(const QString& logText, qint64 processId) {

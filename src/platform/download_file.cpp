@@ -39,9 +39,21 @@ qint64 DownloadFile::existingPartSize() const {
     return info.isFile() ? info.size() : 0;
 }
 
+QString DownloadFile::sha256() const {
+    return m_hash ? QString::fromLatin1(m_hash->result().toHex()) : QString();
+}
+
 bool DownloadFile::open(bool append) {
     close();
     m_file.setFileName(partPath());
+    if (m_hashing) {
+        m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+        QFile kept(partPath());
+        if (append && kept.exists() && (!kept.open(QIODevice::ReadOnly) || !m_hash->addData(&kept))) {
+            m_error = kept.errorString();
+            return false;
+        }
+    }
     // Unbuffered: every piece goes straight to the file, nothing piles up in memory.
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | QIODevice::Unbuffered | (append ? QIODevice::Append : QIODevice::Truncate);
@@ -62,6 +74,8 @@ bool DownloadFile::write(const QByteArray& bytes) {
         }
         done += n;
     }
+    if (m_hash)
+        m_hash->addData(bytes);
     return true;
 }
 

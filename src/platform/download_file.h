@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
+#include <memory>
 
 namespace lumavo {
 
@@ -14,6 +16,11 @@ public:
     QString partPath() const { return m_target + QStringLiteral(".part"); }
     // Size of the part file left by an earlier attempt; 0 when there is none.
     qint64 existingPartSize() const;
+
+    // Hashes the file's bytes from the next open() on: a kept part's as it opens, then every write.
+    void hashSha256() { m_hashing = true; }
+    // Lower-case hex of what the file holds; empty unless hashing.
+    QString sha256() const;
 
     // Opens the part file, keeping its bytes when appending, emptying it otherwise.
     bool open(bool append);
@@ -30,6 +37,8 @@ private:
     QString m_target;
     QFile m_file;
     QString m_error;
+    bool m_hashing = false;
+    std::unique_ptr<QCryptographicHash> m_hash;
 };
 
 } // namespace lumavo

@@ -23,6 +23,11 @@ struct DownloadRequest {
     std::optional<std::chrono::milliseconds> inactivityTimeout;
     // The whole call; none = no limit.
     std::optional<std::chrono::milliseconds> totalTimeout;
+    // The most bytes the file may hold; the call fails (TooLarge) as soon as more arrive or are announced,
+    // and the part file goes, also when resuming. None = no limit.
+    std::optional<qint64> maxBytes;
+    // Hash the file's bytes as they are written (a kept part's too), so the digest is ready at the end.
+    bool sha256 = false;
     // Go on from an existing part file with a Range request, and keep the part file when the call fails.
     bool resume = false;
     bool sameOriginRedirectsOnly = false;
@@ -40,11 +45,13 @@ struct DownloadResult {
         Cancelled, // through the request's token
         Http,      // a status other than 200 or 206 (see status)
         Disk,      // the part file could not be written or moved into place
+        TooLarge,  // more bytes than the request's maxBytes
     };
     Failure failure = Failure::None;
     int status = 0;       // of the last answer; 0 when none arrived
     qint64 bytes = 0;     // the finished file's size, or what the part file holds after a failure
     bool resumed = false; // the body went on from a part file
+    QString sha256;       // the finished file's SHA-256 in lower-case hex, when asked for
     QString errorText;
 
     bool ok() const { return failure == Failure::None; }

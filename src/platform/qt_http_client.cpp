@@ -75,7 +75,7 @@ std::optional<ContentRange> parseContentRange(const QByteArray& value) {
 // What one exchange of a download has seen; shared by the reply's handlers, the clock's checks and the
 // coroutine, which may each outlive the others.
 struct DownloadRun {
-    enum class Stop { None, TimedOut, Cancelled, Disk, Http, Network, RangeUnsatisfiable };
+    enum class Stop { None, TimedOut, Cancelled, Disk, Http, Network, RangeUnsatisfiable, TooLarge };
     QPointer<QNetworkReply> reply;
     std::shared_ptr<DownloadFile> file;
     Stop stop = Stop::None;
@@ -88,7 +88,10 @@ struct DownloadRun {
     qint64 received = 0; // bytes in the part file
     qint64 total = -1;   // announced size of the whole file
     qint64 rangeTotal = -1;
+    qint64 limit = -1; // the most bytes the file may hold; -1: no limit
     qint64 lastActivityMs = 0;
+
+    void haltTooLarge() { halt(Stop::TooLarge, QStringLiteral("more than %1 bytes").arg(limit)); }
 
     // The first reason to stop wins. After an unwanted answer the rest of its body is read and dropped, so
     // the reply ends by itself (aborting it then races Qt's own error report). Otherwise the reply is
@@ -179,6 +182,11 @@ bool beginBody(DownloadRun& run) {
         run.halt(DownloadRun::Stop::Http, QStringLiteral("HTTP %1").arg(run.status));
         return false;
     }
+    // An announced size above the limit ends the call before a byte is written.
+    if (run.limit >= 0 && run.total > run.limit) {
+        run.haltTooLarge();
+        return false;
+    }
     if (!run.file->open(append)) {
         run.halt(DownloadRun::Stop::Disk, run.file->errorText());
         return false;
@@ -201,6 +209,10 @@ void takeBody(DownloadRun& run) {
         const QByteArray piece = run.reply->read(kReadBufferBytes);
         if (piece.isEmpty())
             break;
+        if (run.limit >= 0 && run.received + piece.size() > run.limit) {
+            run.haltTooLarge();
+            return;
+        }
         if (!run.file->write(piece)) {
             run.halt(DownloadRun::Stop::Disk, run.file->errorText());
             return;
@@ -238,6 +250,8 @@ DownloadResult::Failure failureOf(DownloadRun::Stop stop) {
     case S::Http:
     case S::RangeUnsatisfiable:
         return F::Http;
+    case S::TooLarge:
+        return F::TooLarge;
     case S::Network:
         break;
     }
@@ -322,6 +336,8 @@ QCoro::Task<DownloadResult> QtHttpClient::download(DownloadRequest request) {
         co_return out;
     }
     auto file = std::make_shared<DownloadFile>(request.targetPath);
+    if (request.sha256)
+        file->hashSha256();
     auto progress = std::make_shared<ProgressThrottle>();
     progress->fn = std::move(request.onProgress);
     const qint64 startMs = m_clock.monotonicMs();
@@ -333,6 +349,7 @@ QCoro::Task<DownloadResult> QtHttpClient::download(DownloadRequest request) {
         run = std::make_shared<DownloadRun>();
         run->file = file;
         run->offset = offset;
+        run->limit = request.maxBytes ? std::max<qint64>(0, *request.maxBytes) : -1;
         run->lastActivityMs = m_clock.monotonicMs();
 
         QNetworkRequest req(url);
@@ -412,6 +429,8 @@ QCoro::Task<DownloadResult> QtHttpClient::download(DownloadRequest request) {
                 run->stop = DownloadRun::Stop::None;
                 run->received = offset;
                 run->resumed = true;
+                if (run->limit >= 0 && offset > run->limit)
+                    run->haltTooLarge();
                 break;
             }
             // The part does not fit the file on the server (longer, or the file changed): start over once.
@@ -430,6 +449,7 @@ QCoro::Task<DownloadResult> QtHttpClient::download(DownloadRequest request) {
     if (run->stop == DownloadRun::Stop::None) {
         if (file->commit()) {
             out.bytes = run->received;
+            out.sha256 = file->sha256();
             co_return out;
         }
         run->stop = DownloadRun::Stop::Disk;
@@ -438,8 +458,8 @@ QCoro::Task<DownloadResult> QtHttpClient::download(DownloadRequest request) {
     out.failure = failureOf(run->stop);
     out.errorText = run->why;
     file->close();
-    // A part file is worth keeping only for a later resume.
-    if (request.resume && file->existingPartSize() > 0)
+    // A part file is worth keeping only for a later resume, and never one that outgrew its limit.
+    if (request.resume && run->stop != DownloadRun::Stop::TooLarge && file->existingPartSize() > 0)
         out.bytes = file->existingPartSize();
     else
         file->removePart();

@@ -246,6 +246,7 @@ QCoro::Task<std::optional<QString>> AudioPackService::fetchAndJoin(RecordingEntr
         request.inactivityTimeout = kSilenceLimit;
         request.totalTimeout.reset();
         request.resume = true; // a body cut off goes on from where it stopped next time
+        request.maxBytes = seg.bytes > 0 ? std::optional<qint64>(seg.bytes) : std::nullopt;
         const QString key = entry.key;
         request.onProgress = [this, life, key, mode, received, expected](qint64 got, qint64) {
             if (life.alive())

@@ -287,6 +287,19 @@ UpdateInfo UpdateService::gateInfo() {
     return info;
 }
 
+QCoro::Task<std::optional<UpdateInfo>> UpdateService::offerToInstall(UpdateInfo info) {
+    if (info.sha256 && !info.sha256->isEmpty())
+        co_return info;
+    const CheckOutcome fresh = co_await check(true);
+    if (fresh.failed)
+        co_return std::nullopt;
+    if (fresh.info.available && fresh.info.downloadUrl && !fresh.info.downloadUrl->isEmpty()) {
+        UpdateInfo offer = fresh.info;
+        co_return offer;
+    }
+    co_return info;
+}
+
 QCoro::Task<QString> UpdateService::getFrequency() {
     co_return Platform::prefs().getString(kFrequencyKey).value_or(QStringLiteral("daily"));
 }

@@ -25,6 +25,12 @@ struct UpdateInfo {
 // One installation attempt: whether it went through, and the text the progress dialog shows.
 using UpdateResult = std::pair<bool, QString>;
 
+// A downloaded package: its path and the SHA-256 of its bytes (lower-case hex), taken as they arrived.
+struct UpdatePackage {
+    QString path;
+    QString sha256;
+};
+
 // Asks the service for a newer version, keeps a forced update until the installed version reaches it, keeps
 // the user's update settings, and downloads and hands over a package (the installer half, in
 // update_service_install.cpp). The version code compared everywhere is the build's own.
@@ -49,6 +55,7 @@ public:
     // How long the updater has to write its first log line before its start counts as failed.
     static constexpr int kUpdaterStartWaitMs = 15000;
     static constexpr int kExitDelayMs = 800;
+    static inline const QString kDownloadFailedText = QStringLiteral("下载失败，请检查网络后重试");
 
     // --- The check and the forced-update gate.
 
@@ -79,6 +86,10 @@ public:
     static bool gatePending();
     // The offer made from the stored gate (it carries no digest).
     static UpdateInfo gateInfo();
+    // The offer to install: `info` itself when it has a digest; otherwise the service is asked again
+    // (forced), and its offer is taken when it has an address, else `info` stays. None when that check
+    // failed: without a digest nothing can be installed, so nothing is downloaded.
+    static QCoro::Task<std::optional<UpdateInfo>> offerToInstall(UpdateInfo info);
 
     // --- Settings; a failing store reaches the caller.
     static QCoro::Task<QString> getFrequency();
@@ -90,11 +101,15 @@ public:
 
     // --- The installer. Never fails: every failure is a pair with false.
     using Progress = std::function<void(double fraction)>;
-    static QCoro::Task<UpdateResult> performUpdate(UpdateInfo info, Progress onProgress);
-    // The package's path in the temporary folder, none when it could not be had.
-    static QCoro::Task<std::optional<QString>> downloadFile(QString url, Progress onProgress);
+    // `onStarting` is called once the package is checked, as the hand-over to the updater begins.
+    static QCoro::Task<UpdateResult> performUpdate(UpdateInfo info, Progress onProgress,
+                                                   std::function<void()> onStarting = {});
+    // The package in the temporary folder with its digest, none when it could not be had.
+    static QCoro::Task<std::optional<UpdatePackage>> downloadFile(QString url, Progress onProgress);
     // False unless `expected` is 64 hex digits equal (in any case) to the file's digest.
     static QCoro::Task<bool> verifySha256(QString file, std::optional<QString> expected);
+    // The same test on a digest already taken (lower-case hex).
+    static bool digestMatches(const QString& actual, const std::optional<QString>& expected);
     // Lower-case hex; empty when the file cannot be read.
     static QCoro::Task<QString> sha256Of(QString file);
     static QCoro::Task<UpdateResult> _applyWindows(QString file);

@@ -9,11 +9,13 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUuid>
 
 namespace lumavo {
 
@@ -21,13 +23,18 @@ namespace {
 
 const QString kNoAddress = QStringLiteral("下载地址为空");
 const QString kInsecure = QStringLiteral("下载地址不安全，已中止（仅允许 https）");
-const QString kDownloadFailed = QStringLiteral("下载失败，请检查网络后重试");
 const QString kBadDigest = QStringLiteral("文件校验失败，请重新下载");
 const QString kStartFailed = QStringLiteral("启动更新器失败");
 const QString kRestarting = QStringLiteral("正在更新，程序即将重启…");
 
 qint64 fileSize(const QString& path) {
     return QFileInfo(path).exists() ? QFileInfo(path).size() : 0;
+}
+
+bool writeCancelFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write("cancelled: the app stopped waiting for the updater\r\n") > 0 && f.flush();
 }
 
 QString readFrom(const QString& path, qint64 offset) {
@@ -39,22 +46,27 @@ QString readFrom(const QString& path, qint64 offset) {
 
 } // namespace
 
-QCoro::Task<UpdateResult> UpdateService::performUpdate(UpdateInfo info, Progress onProgress) {
+QCoro::Task<UpdateResult> UpdateService::performUpdate(UpdateInfo info, Progress onProgress,
+                                                       std::function<void()> onStarting) {
     if (!info.downloadUrl || info.downloadUrl->isEmpty())
         co_return UpdateResult{false, kNoAddress};
     const QString address = *info.downloadUrl;
     if (!isSecureAddress(address))
         co_return UpdateResult{false, kInsecure};
-    const auto file = co_await downloadFile(address, std::move(onProgress));
-    if (!file)
-        co_return UpdateResult{false, kDownloadFailed};
-    if (co_await verifySha256(*file, info.sha256))
-        co_return co_await _applyWindows(*file);
-    QFile::remove(*file);
+    const auto package = co_await downloadFile(address, std::move(onProgress));
+    if (!package)
+        co_return UpdateResult{false, kDownloadFailedText};
+    // The digest was taken as the bytes went to disk: the file is not read again.
+    if (digestMatches(package->sha256, info.sha256)) {
+        if (onStarting)
+            onStarting();
+        co_return co_await _applyWindows(package->path);
+    }
+    QFile::remove(package->path);
     co_return UpdateResult{false, kBadDigest};
 }
 
-QCoro::Task<std::optional<QString>> UpdateService::downloadFile(QString url, Progress onProgress) {
+QCoro::Task<std::optional<UpdatePackage>> UpdateService::downloadFile(QString url, Progress onProgress) {
     if (!isSecureAddress(url))
         co_return std::nullopt;
     const auto name = UpdateFileName::fromUrl(url);
@@ -66,6 +78,7 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadFile(QString url, Pro
     req.headersTimeout = kDownloadHeadersLimit;
     req.inactivityTimeout = kDownloadSilenceLimit;
     req.totalTimeout.reset();
+    req.sha256 = true;
     // Called on every piece, at most ten times a second; only a known size gives a fraction.
     req.onProgress = [onProgress](qint64 received, qint64 total) {
         if (onProgress && total > 0)
@@ -75,7 +88,7 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadFile(QString url, Pro
     // A partial file is removed by the download itself; a 206 cannot come without a Range asked for.
     if (!r.ok() || r.status != 200)
         co_return std::nullopt;
-    co_return QDir(QDir::tempPath()).filePath(*name);
+    co_return UpdatePackage{QDir(QDir::tempPath()).filePath(*name), r.sha256};
 }
 
 QCoro::Task<QString> UpdateService::sha256Of(QString file) {
@@ -89,13 +102,18 @@ QCoro::Task<QString> UpdateService::sha256Of(QString file) {
     co_return QString::fromLatin1(hash.result().toHex());
 }
 
-QCoro::Task<bool> UpdateService::verifySha256(QString file, std::optional<QString> expected) {
+bool UpdateService::digestMatches(const QString& actual, const std::optional<QString>& expected) {
     // Never skipped: an offer without a well-formed digest cannot be installed.
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}\\z"));
     if (!expected || !hex.match(*expected).hasMatch())
+        return false;
+    return !actual.isEmpty() && actual == expected->toLower();
+}
+
+QCoro::Task<bool> UpdateService::verifySha256(QString file, std::optional<QString> expected) {
+    if (!expected || expected->size() != 64)
         co_return false;
-    const QString actual = co_await sha256Of(file);
-    co_return !actual.isEmpty() && actual == expected->toLower();
+    co_return digestMatches(co_await sha256Of(file), expected);
 }
 
 QCoro::Task<UpdateResult> UpdateService::_applyWindows(QString file) {
@@ -109,10 +127,15 @@ QCoro::Task<UpdateResult> UpdateService::_applyWindows(QString file) {
             co_return UpdateResult{false, kStartFailed};
     }
     const qint64 pid = launcher.processId();
-    const QString log = QDir(QDir::tempPath()).filePath(UpdaterScript::kLogName);
+    // Both named to the script: it writes its log where this reads it, and stops when the cancel file is
+    // there. The cancel file is this attempt's own, so an earlier one never stops a retry.
+    const QDir temp(QDir::tempPath());
+    const QString log = temp.filePath(UpdaterScript::kLogName);
+    const QString cancel =
+        temp.filePath(UpdaterScript::cancelFileName(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     const qint64 logBefore = fileSize(log);
     if (!launcher.startDetached(UpdaterScript::powershellPath(),
-                                UpdaterScript::arguments(scriptPath, installDir, file, pid)))
+                                UpdaterScript::arguments(scriptPath, installDir, file, pid, log, cancel)))
         co_return UpdateResult{false, kStartFailed};
 
     // Started is not running: only the script's first log line for this process says it took over.
@@ -123,8 +146,12 @@ QCoro::Task<UpdateResult> UpdateService::_applyWindows(QString file) {
         co_await clock.sleep(250);
         started = UpdaterScript::logShowsStart(readFrom(log, logBefore), pid);
     }
-    if (!started)
+    if (!started) {
+        // The app goes on running, so an updater that starts late must not install over it.
+        if (!writeCancelFile(cancel))
+            qDebug().noquote() << "the updater's cancel file could not be written:" << cancel;
         co_return UpdateResult{false, kStartFailed};
+    }
     // Owned by the application, so closing the progress dialog does not stop the exit.
     clock.callAfter(QCoreApplication::instance(), kExitDelayMs, [] { Platform::launcher().exitProcess(0); });
     co_return UpdateResult{true, kRestarting};

@@ -81,6 +81,15 @@ struct MainFixture {
         });
         return found && found->title() == title ? found : nullptr;
     }
+    // The updater as it starts: its first line in the log the app named.
+    void updaterLogsItsStart() {
+        w.p.launcher.onStart = [](const QString&, const QStringList& args) {
+            QFile log(args.value(7));
+            QVERIFY(log.open(QIODevice::Append));
+            log.write("[2026-03-01 09:00:00] updater start; release=r zip=z ppid=" + args.value(6).toUtf8() +
+                      "\n");
+        };
+    }
     QString text(AlertDialog* d, const char* name) {
         auto* label = d->content()->findChild<QLabel*>(QString::fromLatin1(name));
         return label ? label->text() : QStringLiteral("<none>");
@@ -196,6 +205,10 @@ private slots:
         QCOMPARE(content->status(), QString("文件校验失败，请重新下载"));
     }
 
+    void storedGateAsksForTheOfferOnEveryAttempt();
+    void failedUpdateThatCanWaitCanBeClosed();
+    void statusWhileTheUpdaterStarts();
+
     void successRestarts() {
         MainFixture f;
         auto& svc = f.online();
@@ -230,6 +243,121 @@ private slots:
         QCOMPARE(f.w.p.launcher.exits, QList<int>({0}));
     }
 };
+
+void TestUpdatePrompts::storedGateAsksForTheOfferOnEveryAttempt() {
+    MainFixture f;
+    auto& svc = f.online();
+    f.w.p.prefs().setInt("update_blocked_until_code", 150);
+    f.w.p.prefs().setString("update_blocked_version_name", "1.5.0");
+    f.w.p.prefs().setString("update_blocked_download_url", svc.origin() + "/a.zip");
+    runTask(UpdateService::loadGate());
+    svc.on("GET", "/a.zip", FakeReply::file(kPackage));
+    // The screen's own check fails, so the prompt comes from the stored gate, which has no digest.
+    svc.once("GET", kCheck, FakeReply::json(500, "{}"));
+    svc.once("GET", kCheck, FakeReply::stall());
+    svc.once("GET", kCheck, FakeReply::json(500, "{}"));
+    Json reply = Json::object();
+    reply["update_available"] = true;
+    reply["force"] = true;
+    reply["latest"] = {{"min_version_code", 150},
+                       {"version_name", "1.5.0"},
+                       {"download_url", "/a.zip"},
+                       {"sha256", toStd(digestOf(kPackage))}};
+    svc.on("GET", kCheck, FakeReply::json(200, dumpCompact(reply)));
+    f.updaterLogsItsStart();
+    f.open();
+    AlertDialog* prompt = f.waitForDialog("⚠️ 必须更新到 v1.5.0");
+    QVERIFY(prompt);
+    QCOMPARE(svc.count(kCheck), 1);
+
+    // The progress dialog shows at once, while the offer is asked for.
+    QTest::mouseClick(prompt->actionButton(0), Qt::LeftButton);
+    AlertDialog* progress = f.waitForDialog("更新");
+    QVERIFY(progress);
+    auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
+    QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
+    QCOMPARE(content->status(), QString("准备下载..."));
+    QVERIFY(!content->done());
+    QCOMPARE(progress->actionCount(), 0);
+
+    // Without the offer nothing is downloaded: the package could not be checked.
+    svc.releaseStalled(FakeReply::json(500, "{}"));
+    QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
+    QCOMPARE(content->status(), QString("下载失败，请检查网络后重试"));
+    QCOMPARE(svc.count("/a.zip"), 0);
+    QCOMPARE(progress->actionCount(), 1);
+
+    // Every retry asks again until an offer with its digest comes.
+    for (int attempt = 3; attempt <= 4; ++attempt) {
+        QCOMPARE(progress->actionButton(0)->text(), QString("重试"));
+        QTest::mouseClick(progress->actionButton(0), Qt::LeftButton);
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.count(kCheck) == attempt && content->done(); }));
+    }
+    QVERIFY2(content->ok(), qPrintable(content->status()));
+    QCOMPARE(content->status(), QString("正在更新，程序即将重启…"));
+    QCOMPARE(svc.count("/a.zip"), 1);
+}
+
+void TestUpdatePrompts::failedUpdateThatCanWaitCanBeClosed() {
+    MainFixture f;
+    auto& svc = f.online();
+    svc.on("GET", kCheck, FakeReply::json(200, R"({"update_available":true,"latest":{"version_name":"1.6.0",
+             "download_url":"/missing.zip","sha256":"00"}})"));
+    f.open();
+    AlertDialog* prompt = f.waitForDialog("发现新版本 v1.6.0");
+    QVERIFY(prompt);
+    QTest::mouseClick(prompt->actionButton(1), Qt::LeftButton);
+    AlertDialog* progress = f.waitForDialog("更新");
+    QVERIFY(progress);
+    auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
+    QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
+    QCOMPARE(content->status(), QString("下载失败，请检查网络后重试"));
+    QCOMPARE(progress->actionCount(), 2);
+    QCOMPARE(progress->actionButton(0)->text(), QString("关闭"));
+    QCOMPARE(progress->actionButton(1)->text(), QString("重试"));
+    QTest::mouseClick(progress->actionButton(1), Qt::LeftButton);
+    QVERIFY(TestPlatform::spinUntil([&] { return svc.count("/missing.zip") == 2 && content->done(); }));
+    QCOMPARE(progress->actionCount(), 2);
+    QTest::mouseClick(progress->actionButton(0), Qt::LeftButton);
+    QVERIFY(TestPlatform::spinUntil([&] { return f.dialog() == nullptr; }));
+    // Closed, it stays closed: neither a new attempt nor the prompt again.
+    QVERIFY(!TestPlatform::spinUntil([&] { return f.dialog() != nullptr; }, 300));
+    QCOMPARE(svc.count("/missing.zip"), 2);
+}
+
+void TestUpdatePrompts::statusWhileTheUpdaterStarts() {
+    MainFixture f;
+    auto& svc = f.online();
+    svc.on("GET", "/a.zip", FakeReply::file(kPackage));
+    Json reply = Json::object();
+    reply["update_available"] = true;
+    reply["latest"] = {
+        {"version_name", "1.6.0"}, {"download_url", "/a.zip"}, {"sha256", toStd(digestOf(kPackage))}};
+    svc.on("GET", kCheck, FakeReply::json(200, dumpCompact(reply)));
+    f.open();
+    AlertDialog* prompt = f.waitForDialog("发现新版本 v1.6.0");
+    QVERIFY(prompt);
+    QTest::mouseClick(prompt->actionButton(1), Qt::LeftButton);
+    AlertDialog* progress = f.waitForDialog("更新");
+    QVERIFY(progress);
+    auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
+    // Downloaded and checked; the updater has not written its first line yet.
+    QVERIFY(TestPlatform::spinUntil([&] { return f.w.p.launcher.started.size() == 1; }));
+    QCOMPARE(content->status(), QString("正在启动更新…"));
+    QCOMPARE(content->progress(), 1.0);
+    QVERIFY(!content->done());
+    QCOMPARE(content->findChild<QLabel*>("updateStatus")->text(), QString("正在启动更新…"));
+    // It never does: the app gives up, says so and keeps running, and the updater is told to stand down.
+    for (int i = 0; i < 100 && !content->done(); ++i) {
+        f.w.p.clock.advance(250);
+        TestPlatform::spinUntil([&] { return content->done(); }, 50);
+    }
+    QVERIFY(content->done());
+    QCOMPARE(content->status(), QString("启动更新器失败"));
+    QVERIFY(QFileInfo::exists(f.w.p.launcher.started[0].second.value(8)));
+    f.w.p.clock.advance(5000);
+    QVERIFY(f.w.p.launcher.exits.isEmpty());
+}
 
 QTEST_MAIN(TestUpdatePrompts)
 #include "tst_update_prompts.moc"

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "support/test_platform.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +61,10 @@ QByteArray someBody(int size) {
     return FakeService::generatedBytes(12345, size);
 }
 
+QString digestOf(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 struct ProgressLog {
     struct Call {
         qint64 atMs, received, total;
@@ -104,6 +109,10 @@ private slots:
     void sameOriginRedirectsOnly();
     void badRequestsFailAtOnce_data();
     void badRequestsFailAtOnce();
+    void byteLimit_data();
+    void byteLimit();
+    void digestOfTheFinishedFile_data();
+    void digestOfTheFinishedFile();
 };
 
 void TestHttpDownload::wholeFileArrives_data() {
@@ -521,6 +530,101 @@ void TestHttpDownload::badRequestsFailAtOnce() {
     QCOMPARE(r.status, 0);
     QVERIFY(!r.errorText.isEmpty());
     QVERIFY(QDir(p.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+void TestHttpDownload::byteLimit_data() {
+    QTest::addColumn<int>("kind"); // 0 announced, 1 chunked and never ending, 2 resumed
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("announced, at the limit") << 0 << 1000 << true;
+    QTest::newRow("announced, one byte above") << 0 << 1001 << false;
+    QTest::newRow("announced, far above") << 0 << 5'000'000 << false;
+    QTest::newRow("no length, at the limit") << 1 << 1000 << true;
+    QTest::newRow("no length, a body that never ends") << 1 << 1'000'000 << false;
+    QTest::newRow("resumed, the whole above the limit") << 2 << 2000 << false;
+}
+
+void TestHttpDownload::byteLimit() {
+    QFETCH(int, kind);
+    QFETCH(int, size);
+    QFETCH(bool, ok);
+    TestPlatform p;
+    auto& svc = p.startService();
+    const QByteArray body = kind == 0 && size > 100'000 ? QByteArray() : someBody(size);
+    FakeReply reply = kind == 0 ? (body.isEmpty() ? FakeReply::generated(size) : FakeReply::file(body))
+                                : FakeReply::chunkedFile(body, 300);
+    if (kind == 1)
+        reply.held = true; // a piece only when the test sends one: the body goes on as long as it is fed
+    if (kind == 2)
+        reply = FakeReply::file(body).ranged();
+    svc.on("GET", "/l.bin", reply);
+    const QString target = p.dir.filePath("l.bin");
+    if (kind == 2)
+        writeFile(target + ".part", body.left(600));
+    DownloadRequest req = requestFor(svc.origin() + "/l.bin", target);
+    req.maxBytes = 1000;
+    req.resume = kind == 2;
+    auto pending = start(req);
+    if (kind == 1) {
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.heldCount() == 1; }));
+        // The call ends as soon as the bytes pass the limit: within the piece that passes it.
+        for (int piece = 0; piece < 20 && !pending->done; ++piece) {
+            svc.sendPieces(1);
+            TestPlatform::spinUntil(
+                [&] { return pending->done || sizeOf(target + ".part") >= (piece + 1) * 300; });
+        }
+        if (ok)
+            svc.sendPieces(100);
+        QVERIFY2(pending->done, "the download went on past its limit");
+    }
+    const DownloadResult r = finish(pending);
+    if (ok) {
+        QVERIFY2(r.ok(), qPrintable(r.errorText));
+        QCOMPARE(readFile(target), body);
+        return;
+    }
+    QCOMPARE(r.failure, DownloadResult::Failure::TooLarge);
+    QVERIFY(!r.errorText.isEmpty());
+    // Nothing of it is kept, not even for a resume.
+    QVERIFY(!QFileInfo::exists(target + ".part"));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(r.bytes, qint64(0));
+    QVERIFY(TestPlatform::spinUntil([&] { return svc.heldCount() == 0; }));
+}
+
+void TestHttpDownload::digestOfTheFinishedFile_data() {
+    QTest::addColumn<int>("kept"); // bytes of the body already in the part file; -1: none, no resume
+    QTest::addColumn<bool>("ranged");
+    QTest::newRow("fresh") << -1 << false;
+    QTest::newRow("resumed: the kept bytes count") << 70'000 << true;
+    QTest::newRow("part already whole") << 300'000 << true;
+    QTest::newRow("server ignores the range: starts over") << 5000 << false;
+}
+
+void TestHttpDownload::digestOfTheFinishedFile() {
+    QFETCH(int, kept);
+    QFETCH(bool, ranged);
+    TestPlatform p;
+    auto& svc = p.startService();
+    const QByteArray body = someBody(300'000);
+    svc.on("GET", "/d.bin", ranged ? FakeReply::file(body).ranged() : FakeReply::chunkedFile(body, 7000));
+    const QString target = p.dir.filePath("d.bin");
+    // A stale part that is not the body's start, when the server starts over.
+    if (kept >= 0)
+        writeFile(target + ".part", ranged ? body.left(kept) : QByteArray(kept, 'z'));
+    DownloadRequest req = requestFor(svc.origin() + "/d.bin", target);
+    req.sha256 = true;
+    req.resume = kept >= 0;
+    const DownloadResult r = finish(start(req));
+    QVERIFY2(r.ok(), qPrintable(r.errorText));
+    QCOMPARE(readFile(target), body);
+    QCOMPARE(r.sha256, digestOf(body));
+
+    // Not asked for: none.
+    QFile::remove(target);
+    const DownloadResult plain = finish(start(requestFor(svc.origin() + "/d.bin", target)));
+    QVERIFY(plain.ok());
+    QVERIFY(plain.sha256.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHttpDownload)

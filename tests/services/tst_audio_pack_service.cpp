@@ -449,6 +449,29 @@ private slots:
         QCOMPARE(player->state(), AudioPlayer::State::Stopped);
         QCOMPARE(f.p->audio.created, 1);
     }
+
+    void aPartLongerThanListedStopsAtItsSize() {
+        // Listed at 1,000 bytes, its body goes on as long as the service sends pieces.
+        Fixture f({{partBytes(0, 1000)}, {partBytes(1, 700)}});
+        FakeReply endless = FakeReply::chunkedFile(QByteArray(1'000'000, 'x'), 400);
+        endless.held = true;
+        f.svc->on("GET", u"/media/1.mp3"_s, endless);
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            QRegularExpression(u"^录音下载失败\\(stage_01#1.1/AudioDownloadMode.full\\)：第1段"_s));
+        auto task = f.service().download(f.entry(), AudioDownloadMode::full);
+        QVERIFY(TestPlatform::spinUntil([&] { return f.svc->heldCount() == 1; }));
+        for (int piece = 0; piece < 20 && !task.isReady(); ++piece) {
+            f.svc->sendPieces(1);
+            TestPlatform::spinUntil([&] { return task.isReady(); }, 50);
+        }
+        QVERIFY2(task.isReady(), "the part went on past its listed size");
+        QCOMPARE(runTask(std::move(task)), std::nullopt);
+        // Nothing of the part stays, not even for a resume.
+        QCOMPARE(QDir(f.partsDir()).entryList(QDir::Files), QStringList());
+        QVERIFY(!f.service().isDone(kKey, AudioDownloadMode::full));
+        QCOMPARE(f.gets(2), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAudioPackService)

@@ -41,10 +41,11 @@ struct InstallerFixture {
     }
     ~InstallerFixture() { qputenv("TMPDIR", oldTmp); }
 
-    // The updater as it behaves when it starts: its first log line for the app's process.
+    // The updater as it behaves when it starts: its first log line for the app's process, in the log it
+    // was given.
     void updaterLogsItsStart() {
-        p.launcher.onStart = [this](const QString&, const QStringList& args) {
-            QFile log(QDir(tmp).filePath("lumavo_update.log"));
+        p.launcher.onStart = [](const QString&, const QStringList& args) {
+            QFile log(args.value(7));
             QVERIFY(log.open(QIODevice::Append));
             log.write("[2026-03-01 09:00:00] updater start; release=" + args.value(4).toUtf8() +
                       " zip=" + args.value(5).toUtf8() + " ppid=" + args.value(6).toUtf8() + "\r\n");
@@ -60,11 +61,15 @@ struct InstallerFixture {
     }
 
     // Runs an attempt to its end, moving the fake clock on while it waits for the updater.
-    UpdateResult attempt(const UpdateInfo& info, QList<double>* progress = nullptr) {
-        auto task = UpdateService::performUpdate(info, [progress](double f) {
-            if (progress)
-                progress->append(f);
-        });
+    UpdateResult attempt(const UpdateInfo& info, QList<double>* progress = nullptr,
+                         std::function<void()> onStarting = {}) {
+        auto task = UpdateService::performUpdate(
+            info,
+            [progress](double f) {
+                if (progress)
+                    progress->append(f);
+            },
+            std::move(onStarting));
         for (int i = 0; i < 200 && !task.isReady(); ++i) {
             TestPlatform::spinUntil([&] { return task.isReady(); }, 200);
             if (!task.isReady())
@@ -142,7 +147,14 @@ private slots:
         // An upper-case digest matches; the scheme's case does not matter.
         UpdateInfo info = f.offer("/dl/update.zip", digestOf(kPackage).toUpper());
         info.downloadUrl = info.downloadUrl->replace("http://", "HTTP://");
-        QCOMPARE(f.attempt(info, &progress), UpdateResult(true, "正在更新，程序即将重启…"));
+        int starting = 0;
+        QCOMPARE(f.attempt(info, &progress,
+                           [&] {
+                               QCOMPARE(f.p.launcher.started.size(), 0);
+                               ++starting;
+                           }),
+                 UpdateResult(true, "正在更新，程序即将重启…"));
+        QCOMPARE(starting, 1);
 
         const QString zip = QDir(f.tmp).filePath("update.zip");
         QCOMPARE(QFile(zip).size(), kPackage.size());
@@ -151,14 +163,23 @@ private slots:
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QVERIFY(progress.first() > 0 && progress.last() <= 1.0);
 
-        // The command line: PowerShell by its full path, the paths as separate arguments.
+        // The command line: PowerShell by its full path, the paths as separate arguments, then the log the
+        // app reads and this attempt's cancel file, both in the app's temporary folder.
         QCOMPARE(f.p.launcher.started.size(), 1);
         const auto& [program, args] = f.p.launcher.started[0];
         QCOMPARE(program, QString("C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"));
         const QString script = QDir(f.install).filePath("updater.ps1");
-        QCOMPARE(args,
+        QCOMPARE(args.size(), 9);
+        QCOMPARE(args.mid(0, 8),
                  QStringList({"-ExecutionPolicy", "Bypass", "-File", QDir::toNativeSeparators(script),
-                              QDir::toNativeSeparators(f.install), QDir::toNativeSeparators(zip), "4242"}));
+                              QDir::toNativeSeparators(f.install), QDir::toNativeSeparators(zip), "4242",
+                              QDir::toNativeSeparators(QDir(f.tmp).filePath("lumavo_update.log"))}));
+        QCOMPARE(QFileInfo(args[8]).absolutePath(), QFileInfo(f.tmp).absoluteFilePath());
+        QVERIFY(QRegularExpression("^lumavo_update_[0-9a-f-]{36}\\.cancel\\z")
+                    .match(QFileInfo(args[8]).fileName())
+                    .hasMatch());
+        // Taken over in time: nothing is cancelled.
+        QVERIFY(!QFileInfo::exists(args[8]));
         QFile written(script);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLatin1(written.readAll()), UpdaterScript::text());
@@ -262,6 +283,23 @@ private slots:
         QCOMPARE(f.attempt(f.offer("/a.zip", digestOf(kPackage))), UpdateResult(false, "启动更新器失败"));
         f.p.clock.advance(5000);
         QVERIFY(f.p.launcher.exits.isEmpty());
+
+        // An updater that was started and is given up on finds its cancel file, whenever it gets going,
+        // and installs nothing; a retry has a cancel file of its own, which the first one does not stop.
+        const QStringList cancels = QDir(f.tmp).entryList({"*.cancel"}, QDir::Files);
+        if (!launches) {
+            QVERIFY(cancels.isEmpty());
+            return;
+        }
+        QCOMPARE(f.p.launcher.started.size(), 1);
+        const QString first = f.p.launcher.started[0].second.value(8);
+        QCOMPARE(cancels, QStringList({QFileInfo(first).fileName()}));
+        f.updaterLogsItsStart();
+        QCOMPARE(f.attempt(f.offer("/a.zip", digestOf(kPackage))).first, true);
+        const QString second = f.p.launcher.started.value(1).second.value(8);
+        QVERIFY(!second.isEmpty() && second != first);
+        QVERIFY(QFileInfo::exists(first));
+        QVERIFY(!QFileInfo::exists(second));
     }
 
     void unwritableInstallFolderFails() {
@@ -276,7 +314,26 @@ private slots:
         const QString s = UpdaterScript::text();
         for (QChar c : s)
             QVERIFY2(c.unicode() < 0x80, "the script is ASCII");
-        QVERIFY(s.startsWith("param(\n    [string]$release,\n    [string]$zip,\n    [string]$ppid\n)"));
+        QVERIFY(s.startsWith("param(\n    [string]$release,\n    [string]$zip,\n    [string]$ppid,\n"
+                             "    [string]$logPath,\n    [string]$cancel\n)"));
+        // The log goes where the app reads it; the system's TEMP only when no path came.
+        QVERIFY(s.contains("if ($logPath) { $log = $logPath } else { $log = Join-Path $env:TEMP"));
+        // A cancel file stops the script before its start line and again after the wait, before anything
+        // is extracted; it then ends at once, so the running app is not started a second time either.
+        const qsizetype check = s.indexOf("if ($cancel -and (Test-Path -LiteralPath $cancel)) {");
+        const qsizetype checkEnd = s.indexOf("\n    }\n}\n", check);
+        QVERIFY(check > 0 && checkEnd > check);
+        const QString cancelled = s.mid(check, checkEnd - check);
+        QVERIFY(cancelled.contains("nothing installed"));
+        QVERIFY(cancelled.contains("exit 0"));
+        const qsizetype early = s.indexOf("\nStop-IfCancelled 'before the start'\n");
+        const qsizetype startLine = s.indexOf("Write-Log \"updater start;");
+        const qsizetype wait = s.indexOf("WaitForExit(60000)");
+        const qsizetype late = s.indexOf("\nStop-IfCancelled 'while waiting'\n");
+        const qsizetype extract = s.indexOf("Expand-Archive");
+        QVERIFY(check < early && early < startLine && startLine < wait && wait < late && late < extract);
+        QCOMPARE(s.count("Expand-Archive"), 1);
+        QCOMPARE(s.count("Stop-IfCancelled '"), 2);
         QVERIFY(s.contains(
             "Expand-Archive -LiteralPath $zip -DestinationPath $release -Force -ErrorAction Stop"));
         QVERIFY(s.contains("Remove-Item -LiteralPath $zip"));
@@ -316,11 +373,14 @@ private slots:
         QCryptographicHash hash(QCryptographicHash::Sha256);
         for (qint64 at = 0; at < kSize; at += 1 << 20)
             hash.addData(FakeService::generatedBytes(at, std::min<qint64>(1 << 20, kSize - at)));
-        const auto path = runTask(UpdateService::downloadFile(f.svc.origin() + "/big.zip", {}), 300000);
-        QVERIFY(path);
-        QCOMPARE(QFileInfo(*path).size(), kSize);
-        QVERIFY(runTask(UpdateService::verifySha256(*path, QString::fromLatin1(hash.result().toHex()))));
-        QFile::remove(*path);
+        const auto package = runTask(UpdateService::downloadFile(f.svc.origin() + "/big.zip", {}), 300000);
+        QVERIFY(package);
+        QCOMPARE(QFileInfo(package->path).size(), kSize);
+        // The digest comes with the download, taken as the bytes went to disk.
+        const QString expected = QString::fromLatin1(hash.result().toHex());
+        QCOMPARE(package->sha256, expected);
+        QVERIFY(runTask(UpdateService::verifySha256(package->path, expected)));
+        QFile::remove(package->path);
     }
 };
 
