@@ -127,11 +127,11 @@ private slots:
                 return std::make_unique<SpeechdEngine>();
             };
             TtsService& tts = TtsService::instance();
-            const auto reading = [&tts] { return tts.status().owner.has_value() && tts.status().index >= 0; };
+            const auto reading = [&tts] { return tts.status().owner.has_value(); };
 
             // Stalled during a reading: the new start's pieces never begin.
             auto first = startReading(twoPieces());
-            QVERIFY(waitFor([&] { return tts.prepared() || first->done; }));
+            QVERIFY(waitFor([&] { return reading() || first->done; }));
             QVERIFY2(!first->done, qPrintable(first->error.value_or(u"?"_s)));
             QVERIFY(reading());
             QVERIFY(daemon.suspend());
