@@ -1,6 +1,7 @@
 #include "platform/qt_speech_engine.h"
 
 #include "core/tts_voice.h"
+#include "platform/platform.h"
 
 #include <QLocale>
 #include <QTextToSpeech>
@@ -10,9 +11,22 @@ using namespace Qt::StringLiterals;
 
 namespace lumavo {
 
-QtSpeechEngine::QtSpeechEngine(QString pluginName) : m_pluginName(std::move(pluginName)) {}
+namespace {
+Clock* clockOr(Clock* clock) {
+    if (clock)
+        return clock;
+    if (Platform::installed())
+        return &Platform::clock();
+    static SystemClock system; // stateless
+    return &system;
+}
+} // namespace
+
+QtSpeechEngine::QtSpeechEngine(QString pluginName, Clock* clock)
+    : m_pluginName(std::move(pluginName)), m_clock(clockOr(clock)) {}
 
 QtSpeechEngine::~QtSpeechEngine() {
+    m_cancelTimer.reset();
     delete m_tts;
 }
 
@@ -91,28 +105,88 @@ void QtSpeechEngine::setPitch(double pitch) {
         m_tts->setPitch(std::clamp(pitch - 1.0, -1.0, 1.0));
 }
 
+bool QtSpeechEngine::backendReady() const {
+    return m_tts != nullptr;
+}
+
+void QtSpeechEngine::backendSay(const QString& text) {
+    m_tts->say(text);
+}
+
+void QtSpeechEngine::backendStop() {
+    if (m_tts)
+        m_tts->stop();
+}
+
+int QtSpeechEngine::backendState() const {
+    return m_tts ? int(m_tts->state()) : int(QTextToSpeech::Ready);
+}
+
 int QtSpeechEngine::speak(const QString& text) {
     const int id = m_nextId++;
-    m_current = id;
-    if (!m_tts) {
+    if (!backendReady()) {
         QMetaObject::invokeMethod(
             this, [this, id] { emit failed(id, u"语音引擎没有打开"_s); }, Qt::QueuedConnection);
         return id;
     }
-    m_tts->say(text);
+    if (m_waitingCancel) {
+        if (m_queued) // replaced before it was spoken
+            emit cancelled(std::exchange(m_queued, {})->first);
+        m_queued.emplace(id, text);
+        return id;
+    }
+    sayNow(id, text);
     return id;
 }
 
+void QtSpeechEngine::sayNow(int id, const QString& text) {
+    m_current = id;
+    backendSay(text);
+}
+
 void QtSpeechEngine::stop() {
+    if (m_queued)
+        emit cancelled(std::exchange(m_queued, {})->first);
     const int id = std::exchange(m_current, -1);
-    if (m_tts)
-        m_tts->stop();
+    if (id > 0 && !m_waitingCancel) {
+        // Speaking: the cancel's own state is still to come. Not begun: its begin may still be on its way.
+        m_waitingCancel = true;
+        awaitCancel(backendState() == int(QTextToSpeech::Speaking) ? kCancelLimitMs : kUnbegunCancelMs);
+    }
+    backendStop();
     if (id > 0)
         emit cancelled(id);
 }
 
-// The plugin's states carry no utterance: they belong to the one spoken last.
+void QtSpeechEngine::awaitCancel(int ms) {
+    m_cancelTimer = m_clock->startTimer(this, ms, false, [this] { cancelSettled(); });
+}
+
+void QtSpeechEngine::cancelSettled() {
+    m_waitingCancel = false;
+    m_cancelTimer.reset();
+    if (m_queued) {
+        const auto [id, text] = *std::exchange(m_queued, {});
+        sayNow(id, text);
+    }
+}
+
+// The plugin's states carry no utterance: once a cancel has settled they belong to the one spoken last.
 void QtSpeechEngine::onState(int state) {
+    if (m_waitingCancel) {
+        switch (QTextToSpeech::State(state)) {
+        case QTextToSpeech::Speaking: // the late begin of the cancelled one: its end follows
+            awaitCancel(kCancelLimitMs);
+            break;
+        case QTextToSpeech::Ready:
+        case QTextToSpeech::Error:
+            cancelSettled();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
     if (m_current < 0)
         return;
     switch (QTextToSpeech::State(state)) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/speech_engine.h"
 
 #include <QPointer>
+#include <optional>
 
 class QTextToSpeech;
 
@@ -10,11 +12,15 @@ namespace lumavo {
 
 // The portable engine: QTextToSpeech with the system's default speech plugin, for systems without
 // speech-dispatcher. It reports no word progress, so a paused piece is spoken again from its start.
+//
+// The plugin's state changes name no utterance, and the state of a cancel comes late: after a stop the
+// next text waits until the cancelled one has reported its end (or, when it had not begun, for a short
+// while), so that end is never taken for the next one's.
 class QtSpeechEngine : public SpeechEngine {
     Q_OBJECT
 public:
-    // An empty name is the platform's default plugin.
-    explicit QtSpeechEngine(QString pluginName = {});
+    // An empty name is the platform's default plugin. Timers run on `clock`, or on the platform's clock.
+    explicit QtSpeechEngine(QString pluginName = {}, Clock* clock = nullptr);
     ~QtSpeechEngine() override;
 
     QCoro::Task<QString> open() override;
@@ -28,16 +34,36 @@ public:
     int speak(const QString& text) override;
     void stop() override;
 
-private:
+    // How long a stop waits for the state of a cancelled utterance that had not begun, and at most for
+    // one that had.
+    static constexpr int kUnbegunCancelMs = 400;
+    static constexpr int kCancelLimitMs = 2000;
+
+protected:
+    // The plugin's side; a test puts a scripted one in its place.
+    virtual bool backendReady() const;
+    virtual void backendSay(const QString& text);
+    virtual void backendStop();
+    virtual int backendState() const; // a QTextToSpeech::State
+    // Each state change of the plugin.
     void onState(int state);
 
+private:
+    void sayNow(int id, const QString& text);
+    void awaitCancel(int ms);
+    void cancelSettled();
+
     QString m_pluginName;
+    Clock* m_clock;
     QTextToSpeech* m_tts = nullptr;
     std::optional<QString> m_openResult;
     QStringList m_languages;
     QList<Voice> m_voices;
     int m_nextId = 1;
-    int m_current = -1;
+    int m_current = -1; // the utterance the plugin speaks
+    bool m_waitingCancel = false;
+    std::optional<std::pair<int, QString>> m_queued; // spoken once the cancel has settled
+    std::unique_ptr<ClockTimer> m_cancelTimer;
 };
 
 class QtSpeechEngineFactory : public SpeechEngineFactory {

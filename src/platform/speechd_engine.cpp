@@ -2,7 +2,9 @@
 
 #include "core/text_util.h"
 #include "core/tts_voice.h"
+#include "ui/completion.h"
 
+#include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
 #include <atomic>
@@ -13,7 +15,6 @@
 #include <deque>
 #include <libspeechd.h>
 #include <mutex>
-#include <qcoro/qcorosignal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -45,11 +46,31 @@ struct VoiceRow {
     QString language;
 };
 
-// The voice list, once per process: listing takes seconds and does not change while the app runs.
-std::mutex g_voiceMutex;
-std::optional<std::vector<VoiceRow>> g_voiceCache;
+// What workers and the library's callback thread share lives for the whole process, never destroyed: a
+// worker stuck on a daemon that does not answer may still use it while the statics are torn down at exit.
+// One value per Tag, made on first use and never destroyed.
+template <typename T, typename Tag> T& immortal() {
+    static T* const value = new T();
+    return *value;
+}
 
-std::atomic<int> g_closingWorkers{0};
+// The voice list, once per process: listing takes seconds and does not change while the app runs.
+std::mutex& voiceMutex() {
+    return immortal<std::mutex, struct VoiceMutexTag>();
+}
+std::optional<std::vector<VoiceRow>>& voiceCache() {
+    return immortal<std::optional<std::vector<VoiceRow>>, struct VoiceCacheTag>();
+}
+
+// The workers still running, and a signal when one ends.
+struct Workers {
+    std::mutex m;
+    std::condition_variable ended;
+    int running = 0;
+};
+Workers& workers() {
+    return immortal<Workers, struct WorkersTag>();
+}
 
 } // namespace
 
@@ -115,13 +136,17 @@ struct SpeechdEngine::Shared {
 namespace {
 
 // Callbacks carry no user data: the engines are found by their client id.
-std::mutex g_registryMutex;
-std::unordered_map<size_t, std::weak_ptr<SpeechdEngine::Shared>> g_registry;
+std::mutex& registryMutex() {
+    return immortal<std::mutex, struct RegistryMutexTag>();
+}
+std::unordered_map<size_t, std::weak_ptr<SpeechdEngine::Shared>>& registry() {
+    return immortal<std::unordered_map<size_t, std::weak_ptr<SpeechdEngine::Shared>>, struct RegistryTag>();
+}
 
 std::shared_ptr<SpeechdEngine::Shared> sharedOf(size_t clientId) {
-    std::lock_guard lock(g_registryMutex);
-    const auto it = g_registry.find(clientId);
-    return it == g_registry.end() ? nullptr : it->second.lock();
+    std::lock_guard lock(registryMutex());
+    const auto it = registry().find(clientId);
+    return it == registry().end() ? nullptr : it->second.lock();
 }
 
 void onPlain(size_t msg, size_t client, SPDNotificationType type) {
@@ -148,7 +173,8 @@ void workerLoop(std::shared_ptr<SpeechdEngine::Shared> s) {
         {
             std::unique_lock lock(s->m);
             s->cv.wait(lock, [&] { return s->quit || !s->jobs.empty(); });
-            if (s->jobs.empty())
+            // An engine that is gone says nothing more (a stalled daemon may answer long after).
+            if (s->quit)
                 break;
             job = std::move(s->jobs.front());
             s->jobs.pop_front();
@@ -157,8 +183,8 @@ void workerLoop(std::shared_ptr<SpeechdEngine::Shared> s) {
     }
     if (s->conn) {
         {
-            std::lock_guard lock(g_registryMutex);
-            g_registry.erase(s->clientId);
+            std::lock_guard lock(registryMutex());
+            registry().erase(s->clientId);
         }
         spd_cancel(s->conn);
         spd_close(s->conn);
@@ -228,9 +254,10 @@ std::optional<std::vector<VoiceRow>> listOverSocket() {
 }
 
 std::vector<VoiceRow> listVoices(SPDConnection* conn) {
-    std::lock_guard lock(g_voiceMutex);
-    if (g_voiceCache)
-        return *g_voiceCache;
+    std::lock_guard lock(voiceMutex());
+    std::optional<std::vector<VoiceRow>>& cache = voiceCache();
+    if (cache)
+        return *cache;
     std::optional<std::vector<VoiceRow>> rows = listOverSocket();
     if (!rows) {
         rows.emplace();
@@ -244,7 +271,7 @@ std::vector<VoiceRow> listVoices(SPDConnection* conn) {
             free_spd_voices(list);
         }
     }
-    g_voiceCache = *rows;
+    cache = *rows;
     return *rows;
 }
 
@@ -259,22 +286,48 @@ SpeechdEngine::SpeechdEngine() : m_shared(std::make_shared<Shared>()) {
     static std::once_flag noPipeSignal;
     std::call_once(noPipeSignal, [] { std::signal(SIGPIPE, SIG_IGN); });
     m_shared->owner = this;
-    ++g_closingWorkers;
-    std::thread([s = m_shared] {
+    {
+        std::lock_guard lock(workers().m);
+        ++workers().running;
+    }
+    std::thread([s = m_shared]() mutable {
         workerLoop(s);
-        --g_closingWorkers;
+        s.reset();
+        Workers& w = workers();
+        std::lock_guard lock(w.m);
+        --w.running;
+        w.ended.notify_all();
     }).detach();
 }
 
 SpeechdEngine::~SpeechdEngine() {
-    std::lock_guard lock(m_shared->m);
-    m_shared->owner = nullptr;
-    m_shared->quit = true;
-    m_shared->cv.notify_all();
+    {
+        std::lock_guard lock(m_shared->m);
+        m_shared->owner = nullptr;
+        m_shared->quit = true;
+        m_shared->cv.notify_all();
+    }
+    // Whoever waits for the opening hears that it will not come.
+    for (const std::shared_ptr<Completion<QString>>& waiter : std::exchange(m_openWaiters, {}))
+        waiter->complete(u"语音服务已关闭"_s);
 }
 
 int SpeechdEngine::closingWorkers() {
-    return g_closingWorkers.load();
+    Workers& w = workers();
+    std::lock_guard lock(w.m);
+    return w.running;
+}
+
+bool SpeechdEngine::waitForWorkers(int ms) {
+    Workers& w = workers();
+    std::unique_lock lock(w.m);
+    return w.ended.wait_for(lock, std::chrono::milliseconds(ms), [&w] { return w.running == 0; });
+}
+
+SpeechdEngineFactory::~SpeechdEngineFactory() {
+    // The engines are gone by now; their workers close their connections before the process tears down.
+    if (!SpeechdEngine::waitForWorkers(kQuitWaitMs))
+        qDebug("speech-dispatcher workers still closing at quit");
 }
 
 void SpeechdEngine::post(std::function<void(Shared&)> job) {
@@ -308,9 +361,9 @@ QCoro::Task<QString> SpeechdEngine::open() {
                 spd_set_data_mode(conn, SPD_DATA_SSML);
                 const int id = spd_get_client_id(conn);
                 {
-                    std::lock_guard lock(g_registryMutex);
+                    std::lock_guard lock(registryMutex());
                     s.clientId = size_t(id);
-                    g_registry[s.clientId] = weak;
+                    registry()[s.clientId] = weak;
                 }
                 s.conn = conn;
                 rows = listVoices(conn);
@@ -341,13 +394,22 @@ QCoro::Task<QString> SpeechdEngine::open() {
                     }
                     target->m_voices = voices;
                     target->m_languages = languages;
-                    target->m_openResult = failure;
+                    target->m_opening = false;
+                    // A daemon that could not be reached is asked again (and started again) next time.
+                    if (failure.isEmpty())
+                        target->m_openResult = failure;
+                    for (const std::shared_ptr<Completion<QString>>& waiter :
+                         std::exchange(target->m_openWaiters, {}))
+                        waiter->complete(failure);
                     emit target->openFinished(failure);
                 },
                 Qt::QueuedConnection);
         });
     }
-    co_return co_await qCoro(this, &SpeechdEngine::openFinished);
+    // Resumed from the event loop, also when the engine has gone meanwhile: nothing of it is touched then.
+    auto waiter = std::make_shared<Completion<QString>>();
+    m_openWaiters.push_back(waiter);
+    co_return co_await *waiter;
 }
 
 QStringList SpeechdEngine::languages() const {

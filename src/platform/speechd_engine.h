@@ -4,8 +4,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumavo {
+
+template <typename T> class Completion;
 
 // speech-dispatcher through its client library: one threaded connection of our own, so stopping cancels
 // only our speech and every event names its message. The text goes as SSML with a mark before every few
@@ -34,6 +37,8 @@ public:
     static QString toSsml(const QString& text);
     // Workers of engines that are gone but still closing their connection.
     static int closingWorkers();
+    // Waits until every worker has ended, at most ms; false when some still run.
+    static bool waitForWorkers(int ms);
 
     struct Shared;
 
@@ -48,6 +53,7 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::optional<QString> m_openResult;
     bool m_opening = false;
+    std::vector<std::shared_ptr<Completion<QString>>> m_openWaiters;
     QList<Voice> m_voices;
     QStringList m_languages;
     QString m_chosenVoice;
@@ -56,7 +62,10 @@ private:
 
 class SpeechdEngineFactory : public SpeechEngineFactory {
 public:
+    // Waits (a bounded while) for the workers of the engines it made to end.
+    ~SpeechdEngineFactory() override;
     std::unique_ptr<SpeechEngine> create() override { return std::make_unique<SpeechdEngine>(); }
+    static constexpr int kQuitWaitMs = 3000;
 };
 
 } // namespace lumavo

@@ -27,6 +27,7 @@ const QString kNoChinese =
     u"这台电脑上没有可用的中文语音。请在 Windows「设置 → 时间和语言 → 语音」添加“中文(中国大陆)”语音包后，再来朗读。"_s;
 const QString kNotStarted = u"朗读没能启动："_s;
 const QString kNothingToRead = u"这一里暂时没有可朗读的内容"_s;
+const QString kNoAnswer = u"朗读引擎没有响应，请稍后再试"_s;
 const QString kInterrupted =
     u"朗读中断了：这台设备的语音引擎没能读出内容。请到「设置 → 文字转语音输出」确认默认引擎可用，再回来点「刷新语音」。"_s;
 
@@ -36,6 +37,18 @@ double clampRate(double r) {
 
 void log(const QString& line) {
     qDebug().noquote() << line;
+}
+
+// Hands the end of an engine's opening to whoever waits for it; the wait may have given up already.
+QCoro::Task<void> forwardOpen(QCoro::Task<QString> open,
+                              std::shared_ptr<Completion<std::optional<QString>>> done) {
+    QString result;
+    try {
+        result = co_await std::move(open);
+    } catch (const std::exception& e) {
+        result = QString::fromUtf8(e.what());
+    }
+    done->complete(result);
 }
 
 } // namespace
@@ -55,6 +68,8 @@ TtsService::~TtsService() {
     // A loop waiting for its piece ends when it resumes and finds the service gone.
     if (m_pieceWait)
         std::exchange(m_pieceWait, {})->complete(false);
+    if (m_openWait)
+        std::exchange(m_openWait, {})->complete(std::nullopt);
     if (m_engine)
         m_engine->stop();
 }
@@ -69,23 +84,41 @@ void TtsService::bindEngine() {
 }
 
 void TtsService::onStarted(int id) {
+    if (m_inSpeak) {
+        m_early.append({EarlyEvent::Began, id, 0, {}});
+        return;
+    }
     if (id != m_pieceId)
         return;
     m_pieceBegan = true;
+    m_anyBegan = true;
+    m_engineSuspect = false;
     m_beginTimer.reset();
 }
 
 void TtsService::onProgress(int id, int offset) {
+    if (m_inSpeak) {
+        m_early.append({EarlyEvent::Progress, id, offset, {}});
+        return;
+    }
     if (id == m_pieceId && offset >= 0)
         m_progressStart = offset;
 }
 
 void TtsService::onEnded(int id) {
+    if (m_inSpeak) {
+        m_early.append({EarlyEvent::Ended, id, 0, {}});
+        return;
+    }
     if (id == m_pieceId)
         finishChunk();
 }
 
 void TtsService::onFailed(int id, const QString& message) {
+    if (m_inSpeak) {
+        m_early.append({EarlyEvent::Failed, id, 0, message});
+        return;
+    }
     if (id != m_pieceId)
         return;
     ++m_errorCount;
@@ -126,7 +159,7 @@ void TtsService::finishChunk() {
 }
 
 QCoro::Task<std::optional<QString>> TtsService::prepare() {
-    if (m_prepared)
+    if (m_prepared && !needsNewEngine())
         co_return std::nullopt;
     co_return co_await m_prepareFlight.run([this] { return prepareOnce(); });
 }
@@ -141,12 +174,20 @@ QCoro::Task<std::optional<QString>> TtsService::prepareOnce() {
         } catch (const std::exception& e) {
             log(u"TTS prefs failed: "_s + QString::fromUtf8(e.what()));
         }
+        if (needsNewEngine())
+            replaceEngine();
         SpeechEngine* engine = m_engine.get();
-        const QString failure = co_await engine->open();
+        const std::optional<QString> opened = co_await openWithin(engine);
         if (!life.alive())
             co_return kNotStarted;
         if (engine != m_engine.get())
             co_return co_await prepareOnce(); // rebound meanwhile: prepare the new engine
+        if (!opened) {
+            log(u"TTS prepare failed: the engine did not answer within %1 s"_s.arg(kOpenLimitMs / 1000));
+            m_engineSuspect = true;
+            co_return kNoAnswer;
+        }
+        const QString failure = *opened;
         if (!failure.isEmpty()) {
             log(u"TTS prepare failed: "_s + failure);
             co_return kNotStarted + failure;
@@ -168,6 +209,35 @@ QCoro::Task<std::optional<QString>> TtsService::prepareOnce() {
     } catch (const std::exception& e) {
         log(u"TTS prepare failed: "_s + QString::fromUtf8(e.what()));
         co_return kNotStarted + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<std::optional<QString>> TtsService::openWithin(SpeechEngine* engine) {
+    const LifeToken::Watch life = m_life.watch();
+    auto done = std::make_shared<Completion<std::optional<QString>>>();
+    m_openWait = done;
+    detach(forwardOpen(engine->open(), done), "opening the speech engine");
+    const std::unique_ptr<ClockTimer> limit =
+        Platform::clock().startTimer(this, kOpenLimitMs, false, [done] { done->complete(std::nullopt); });
+    const std::optional<QString> result = co_await *done;
+    if (life.alive() && m_openWait == done)
+        m_openWait.reset();
+    co_return result;
+}
+
+void TtsService::replaceEngine() {
+    std::unique_ptr<SpeechEngine> old = std::exchange(m_engine, Platform::speech().create());
+    bindEngine();
+    m_prepared = false;
+    m_engineSuspect = false;
+    m_currentLang.reset();
+    m_langTags.clear();
+    m_voices.clear();
+    old->disconnect(this);
+    try {
+        old->stop();
+    } catch (const std::exception& e) {
+        log(u"TTS old instance stop failed: "_s + QString::fromUtf8(e.what()));
     }
 }
 
@@ -232,10 +302,13 @@ QCoro::Task<std::optional<QString>> TtsService::start(QString key, QString text,
     if (generation != m_prepareGeneration)
         co_return std::nullopt; // stopped or replaced while the engine was being prepared
     m_pendingOwner.reset();
+    // A start that fails replaces nothing: a reading that goes on keeps its status.
     if (err) {
-        TtsStatus failed;
-        failed.message = err;
-        publish(failed);
+        if (!m_owner) {
+            TtsStatus failed;
+            failed.message = err;
+            publish(failed);
+        }
         co_return err;
     }
     QSet<QString> langs;
@@ -256,9 +329,11 @@ QCoro::Task<std::optional<QString>> TtsService::start(QString key, QString text,
         blocks = QList<int>(pieces.size(), 0);
     }
     if (pieces.isEmpty()) {
-        TtsStatus nothing;
-        nothing.message = kNothingToRead;
-        publish(nothing);
+        if (!m_owner) {
+            TtsStatus nothing;
+            nothing.message = kNothingToRead;
+            publish(nothing);
+        }
         co_return kNothingToRead;
     }
     if (m_owner) { // a reading in progress gives way at once: its loop ends, its piece is cut off
@@ -273,11 +348,12 @@ QCoro::Task<std::optional<QString>> TtsService::start(QString key, QString text,
     m_index = m_resumeOffset = m_chunkOffset = m_progressStart = 0;
     m_paused = false;
     m_errorCount = 0;
-    co_await loop();
-    co_return std::nullopt;
+    m_anyBegan = false;
+    m_unbegun = 0;
+    co_return co_await loop();
 }
 
-QCoro::Task<void> TtsService::loop() {
+QCoro::Task<std::optional<QString>> TtsService::loop() {
     const LifeToken::Watch life = m_life.watch();
     const int myRun = ++m_runId;
     for (;;) {
@@ -295,31 +371,43 @@ QCoro::Task<void> TtsService::loop() {
         const int before = m_errorCount;
         co_await speakChunk(piece.text.mid(off));
         if (!life.alive() || m_runId != myRun)
-            co_return;
+            co_return std::nullopt;
         if (m_errorCount == before || m_errorCount < 2) {
             ++m_index;
             continue;
         }
-        stopEngine();
-        const QString former = m_owner.value_or(QString());
-        m_owner.reset();
-        m_pieces.clear();
-        m_pieceBlocks.clear();
-        m_index = 0;
-        m_paused = false;
-        TtsStatus aborted;
-        aborted.message = kInterrupted;
-        publish(aborted);
-        log(u"TTS aborted after %1 errors (was %2)"_s.arg(m_errorCount).arg(former));
-        co_return;
+        co_return abortReading();
     }
     if (m_runId == myRun) {
+        if (!m_anyBegan && m_unbegun > 0) // no piece began, and waiting for one ran out
+            co_return abortReading();
         m_owner.reset();
         m_pieces.clear();
         m_pieceBlocks.clear();
         m_index = 0;
         publish(TtsStatus{});
     }
+    co_return std::nullopt;
+}
+
+std::optional<QString> TtsService::abortReading() {
+    stopEngine();
+    m_engineSuspect = true;
+    const QString former = m_owner.value_or(QString());
+    m_owner.reset();
+    m_pieces.clear();
+    m_pieceBlocks.clear();
+    m_index = 0;
+    m_paused = false;
+    // An engine that began no piece of this reading did not answer: the start fails.
+    const QString message = m_anyBegan ? kInterrupted : kNoAnswer;
+    TtsStatus aborted;
+    aborted.message = message;
+    publish(aborted);
+    log(u"TTS aborted after %1 errors (was %2)"_s.arg(m_errorCount).arg(former));
+    if (m_anyBegan)
+        return std::nullopt;
+    return message;
 }
 
 QCoro::Task<void> TtsService::speakChunk(QString text) {
@@ -329,19 +417,54 @@ QCoro::Task<void> TtsService::speakChunk(QString text) {
         std::exchange(m_pieceWait, {})->complete(false);
     m_pieceWait = wait;
     m_pieceBegan = false;
-    m_pieceId = m_engine->speak(text);
-    Clock& clock = Platform::clock();
-    m_beginTimer = clock.startTimer(this, kBeginLimitMs, false, [this] {
-        if (m_pieceBegan)
-            return;
+    m_pieceId = -1;
+    // Events the engine sends from inside speak() are held until its id is known.
+    m_inSpeak = true;
+    m_early.clear();
+    std::optional<int> id;
+    try {
+        id = m_engine->speak(text);
+    } catch (const std::exception& e) {
+        log(u"TTS speak failed: "_s + QString::fromUtf8(e.what()));
+    }
+    m_inSpeak = false;
+    const QList<EarlyEvent> early = std::exchange(m_early, {});
+    if (!id) {
         ++m_errorCount;
-        log(u"TTS speak failed: the piece did not begin within %1 s"_s.arg(kBeginLimitMs / 1000));
         finishChunk();
-    });
-    m_pieceTimer = clock.startTimer(this, kPieceLimitMs, false, [this] {
-        log(u"TTS chunk timeout"_s);
-        finishChunk();
-    });
+    } else {
+        m_pieceId = *id;
+        Clock& clock = Platform::clock();
+        m_beginTimer = clock.startTimer(this, kBeginLimitMs, false, [this] {
+            if (m_pieceBegan)
+                return;
+            ++m_errorCount;
+            ++m_unbegun;
+            m_engineSuspect = true;
+            log(u"TTS speak failed: the piece did not begin within %1 s"_s.arg(kBeginLimitMs / 1000));
+            finishChunk();
+        });
+        m_pieceTimer = clock.startTimer(this, kPieceLimitMs, false, [this] {
+            log(u"TTS chunk timeout"_s);
+            finishChunk();
+        });
+        for (const EarlyEvent& e : early) {
+            switch (e.kind) {
+            case EarlyEvent::Began:
+                onStarted(e.id);
+                break;
+            case EarlyEvent::Progress:
+                onProgress(e.id, e.offset);
+                break;
+            case EarlyEvent::Ended:
+                onEnded(e.id);
+                break;
+            case EarlyEvent::Failed:
+                onFailed(e.id, e.message);
+                break;
+            }
+        }
+    }
     co_await *wait;
     if (!life.alive())
         co_return;
@@ -419,34 +542,27 @@ void TtsService::setVoice(std::optional<TtsVoice> voice) {
 }
 
 QCoro::Task<void> TtsService::rebindEngine() {
-    if (m_rebinding)
-        co_return;
+    // A refresh asked for while one runs waits for that one.
+    co_await m_rebindFlight.run([this] { return rebindOnce(); });
+}
+
+QCoro::Task<bool> TtsService::rebindOnce() {
     const LifeToken::Watch life = m_life.watch();
-    m_rebinding = true;
-    if (m_prepareFlight.inFlight()) {
+    if (m_prepareFlight.inFlight()) { // bounded by the opening's limit
         co_await prepare();
         if (!life.alive())
-            co_return;
+            co_return false;
     }
     if (m_owner || m_pendingOwner) {
         resetReading();
         stopEngine();
         publish(TtsStatus{});
     }
-    std::unique_ptr<SpeechEngine> old = std::exchange(m_engine, Platform::speech().create());
-    bindEngine();
-    m_prepared = false;
-    m_currentLang.reset();
+    replaceEngine();
     m_errorCount = 0;
-    m_langTags.clear();
-    m_voices.clear();
-    old->disconnect(this);
-    old->stop();
-    old.reset();
     const std::optional<QString> err = co_await prepare();
     if (!life.alive())
-        co_return;
-    m_rebinding = false;
+        co_return false;
     if (err) {
         TtsStatus failed;
         failed.message = err;
@@ -454,6 +570,7 @@ QCoro::Task<void> TtsService::rebindEngine() {
     } else {
         publish(m_status);
     }
+    co_return true;
 }
 
 QList<TtsVoice> TtsService::chineseVoices() const {

@@ -51,11 +51,13 @@ public:
     QString voiceName() const { return m_voiceName; }
     bool prepared() const { return m_prepared; }
     // A rebind in flight.
-    bool rebinding() const { return m_rebinding; }
+    bool rebinding() const { return m_rebindFlight.inFlight(); }
 
     // A piece that has not begun after this long counts as a failed one.
     static constexpr int kBeginLimitMs = 10'000;
     static constexpr int kPieceLimitMs = 180'000;
+    // Opening the engine (connecting, listing its voices) that has not answered after this long fails.
+    static constexpr int kOpenLimitMs = 20'000;
 
 signals:
     void statusChanged(const TtsStatus& status);
@@ -63,7 +65,15 @@ signals:
 private:
     QCoro::Task<std::optional<QString>> prepare();
     QCoro::Task<std::optional<QString>> prepareOnce();
-    QCoro::Task<void> loop();
+    // The engine's open() within kOpenLimitMs; none when it did not answer in time.
+    QCoro::Task<std::optional<QString>> openWithin(SpeechEngine* engine);
+    QCoro::Task<bool> rebindOnce();
+    void replaceEngine();
+    bool needsNewEngine() const { return m_engineSuspect && !m_owner; }
+    // Ends with the message to return from start when the reading aborted before any piece began.
+    QCoro::Task<std::optional<QString>> loop();
+    // Ends the reading after its errors; the message for start when no piece of it began.
+    std::optional<QString> abortReading();
     QCoro::Task<void> speakChunk(QString text);
     void finishChunk();
     void bindEngine();
@@ -100,7 +110,11 @@ private:
     int m_progressStart = 0;
     int m_runId = 0;
     bool m_paused = false;
-    bool m_rebinding = false;
+    // The engine stopped answering (an open or a piece's begin ran out of time, or a reading aborted): the
+    // next start, once nothing reads, talks to a new one.
+    bool m_engineSuspect = false;
+    bool m_anyBegan = false;     // a piece of this reading began
+    int m_unbegun = 0;           // pieces of this reading that did not begin in time
     int m_prepareGeneration = 0; // raised by every start and stop: a start still preparing then gives up
 
     // The piece being waited for: its utterance id, whether it began, its limits.
@@ -109,8 +123,19 @@ private:
     bool m_pieceBegan = false;
     std::unique_ptr<ClockTimer> m_beginTimer;
     std::unique_ptr<ClockTimer> m_pieceTimer;
+    // What the engine reported from inside speak(), before its id was known; replayed once it is.
+    struct EarlyEvent {
+        enum Kind { Began, Progress, Ended, Failed } kind;
+        int id;
+        int offset;
+        QString message;
+    };
+    bool m_inSpeak = false;
+    QList<EarlyEvent> m_early;
+    std::shared_ptr<Completion<std::optional<QString>>> m_openWait;
 
     SharedFlight<std::optional<QString>> m_prepareFlight;
+    SharedFlight<bool> m_rebindFlight;
     LifeToken m_life;
 };
 

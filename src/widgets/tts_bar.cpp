@@ -102,14 +102,28 @@ QString TtsBar::counterText(const TtsStatus& s) {
 
 void TtsBar::setStatus(const TtsStatus& status) {
     m_status = status;
-    m_icon->setPixmap(Icons::pixmap(status.paused ? u"pause_circle_filled" : u"equalizer", 18, kAccent,
-                                    devicePixelRatioF()));
-    m_text->setText(statusText(status));
-    const QString counter = counterText(status);
+    refresh();
+}
+
+void TtsBar::setPreparing(bool preparing) {
+    if (preparing == m_preparing)
+        return;
+    m_preparing = preparing;
+    refresh();
+}
+
+void TtsBar::refresh() {
+    const bool paused = m_status.paused && !m_preparing;
+    m_icon->setPixmap(
+        Icons::pixmap(paused ? u"pause_circle_filled" : u"equalizer", 18, kAccent, devicePixelRatioF()));
+    m_text->setText(m_preparing ? u"准备朗读…"_s : statusText(m_status));
+    const QString counter = m_preparing ? QString() : counterText(m_status);
     m_counter->setText(counter);
     m_counter->setVisible(!counter.isEmpty());
-    m_pauseResume->setText(status.paused ? u"继续"_s : u"暂停"_s);
-    m_pauseResume->setIcon(Icons::icon(status.paused ? u"play_arrow" : u"pause", kAccent));
+    // Nothing to pause yet; stopping gives the start up.
+    m_pauseResume->setEnabled(!m_preparing);
+    m_pauseResume->setText(paused ? u"继续"_s : u"暂停"_s);
+    m_pauseResume->setIcon(Icons::icon(paused ? u"play_arrow" : u"pause", kAccent));
 }
 
 void TtsBar::paintEvent(QPaintEvent*) {

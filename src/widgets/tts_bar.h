@@ -21,6 +21,9 @@ public:
 
     void setStatus(const TtsStatus& status);
     const TtsStatus& status() const { return m_status; }
+    // A start of this page that is still getting the engine ready: "准备朗读…" in place of the status.
+    void setPreparing(bool preparing);
+    bool isPreparing() const { return m_preparing; }
 
     // "朗读已暂停，可以从这里接着听", "正在朗读这一里…" or "正在朗读：第 n / m 屏".
     static QString statusText(const TtsStatus& status);
@@ -35,7 +38,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void refresh();
+
     TtsStatus m_status;
+    bool m_preparing = false;
     QLabel* m_icon;
     ElidedLabel* m_text;
     QLabel* m_counter;

@@ -13,6 +13,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QCoro::Task<void> markDone(QCoro::Task<void> task, std::shared_ptr<bool> done) {
+    co_await std::move(task);
+    *done = true;
+}
+
 QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> task,
                           std::shared_ptr<std::optional<QString>> out, bool* done) {
     *out = co_await std::move(task);
@@ -21,6 +26,40 @@ QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> task,
 
 bool waitFor(const std::function<bool()>& done) {
     return TestPlatform::spinUntil(done, 30000);
+}
+
+struct Reading {
+    std::optional<QString> error;
+    bool done = false;
+};
+
+QCoro::Task<void> collectReading(QCoro::Task<std::optional<QString>> task, std::shared_ptr<Reading> out) {
+    out->error = co_await std::move(task);
+    out->done = true;
+}
+
+// Starts a reading without waiting for it.
+std::shared_ptr<Reading> startReading(const QString& text) {
+    auto r = std::make_shared<Reading>();
+    collectReading(TtsService::instance().start(u"s#1"_s, text), r);
+    return r;
+}
+
+// Moves the fake clock past a bound of the driver in steps, letting the UI thread run between them.
+void passBound(TestPlatform& p, int ms) {
+    for (int i = 0; i < 4; ++i) {
+        flushPostedEvents();
+        p.clock.advance(ms / 4 + 1);
+    }
+    flushPostedEvents();
+}
+
+const QString kNoAnswer = u"朗读引擎没有响应，请稍后再试"_s;
+
+// Two sentences: two pieces, so a piece that never begins is skipped before the reading gives up.
+QString twoPieces() {
+    return QString(u"第一句话在这里慢慢读出来，然后再读第二句话。"_s).repeated(5) + u"\n\n"_s +
+           QString(u"这里是另外一段话。"_s).repeated(3);
 }
 
 } // namespace
@@ -52,6 +91,94 @@ private slots:
             QVERIFY(!failure.isEmpty());
         }
         qunsetenv("SPEECHD_CMD");
+    }
+
+    // At quit the engines' workers have closed their connections before the process tears down.
+    void quitWaitsForTheWorkers() {
+        SpeechDaemon daemon;
+        if (!daemon.start())
+            QFAIL("speech-dispatcher did not start (scripts/install-deps.sh --test installs it)");
+        qputenv("SPEECHD_ADDRESS", daemon.address());
+        {
+            SpeechdEngineFactory factory;
+            std::unique_ptr<SpeechEngine> engine = factory.create();
+            QCOMPARE(runTask(engine->open(), 60000), QString());
+            engine->speak(u"你好。"_s);
+            engine.reset();
+        }
+        QCOMPARE(SpeechdEngine::closingWorkers(), 0);
+    }
+
+    // A daemon that stops answering during a reading or a rebind: the next start gives its message within
+    // the bound; once the daemon answers again, reading works without a restart.
+    void aStalledDaemonIsToldAndLeftBehind() {
+#ifndef Q_OS_UNIX
+        QSKIP("needs POSIX signals");
+#endif
+        SpeechDaemon daemon;
+        if (!daemon.start())
+            QFAIL("speech-dispatcher did not start (scripts/install-deps.sh --test installs it)");
+        qputenv("SPEECHD_ADDRESS", daemon.address());
+        {
+            TestPlatform p;
+            int made = 0;
+            p.speech.make = [&made] {
+                ++made;
+                return std::make_unique<SpeechdEngine>();
+            };
+            TtsService& tts = TtsService::instance();
+            const auto reading = [&tts] { return tts.status().owner.has_value(); };
+
+            // Stalled during a reading: the new start's pieces never begin.
+            auto first = startReading(twoPieces());
+            QVERIFY(waitFor([&] { return reading() || first->done; }));
+            QVERIFY2(!first->done, qPrintable(first->error.value_or(u"?"_s)));
+            QVERIFY(reading());
+            QVERIFY(daemon.suspend());
+            auto second = startReading(twoPieces());
+            flushPostedEvents();
+            passBound(p, TtsService::kBeginLimitMs);
+            passBound(p, TtsService::kBeginLimitMs);
+            QVERIFY(waitFor([&] { return second->done; }));
+            QCOMPARE(second->error, kNoAnswer);
+            QCOMPARE(tts.status().message, kNoAnswer);
+
+            // Still stalled: the next start opens a new connection, which does not answer either.
+            auto third = startReading(twoPieces());
+            flushPostedEvents();
+            QCOMPARE(made, 2);
+            passBound(p, TtsService::kOpenLimitMs);
+            QVERIFY(waitFor([&] { return third->done; }));
+            QCOMPARE(third->error, kNoAnswer);
+
+            // It answers again: a new connection reads.
+            QVERIFY(daemon.resume());
+            auto fourth = startReading(twoPieces());
+            QVERIFY(waitFor([&] { return tts.status().owner.has_value() || fourth->done; }));
+            QVERIFY2(!fourth->done, qPrintable(fourth->error.value_or(u"?"_s)));
+            QCOMPARE(made, 3);
+            runTask(tts.stop());
+
+            // Stalled during a rebind: the rebind and the start after it end with the message.
+            QVERIFY(daemon.suspend());
+            auto rebound = std::make_shared<bool>(false);
+            markDone(tts.rebindEngine(), rebound);
+            flushPostedEvents();
+            passBound(p, TtsService::kOpenLimitMs);
+            QVERIFY(waitFor([&] { return *rebound; }));
+            QCOMPARE(tts.status().message, kNoAnswer);
+            auto fifth = startReading(twoPieces());
+            flushPostedEvents();
+            passBound(p, TtsService::kOpenLimitMs);
+            QVERIFY(waitFor([&] { return fifth->done; }));
+            QCOMPARE(fifth->error, kNoAnswer);
+            QVERIFY(daemon.resume());
+            auto sixth = startReading(twoPieces());
+            QVERIFY(waitFor([&] { return tts.status().owner.has_value() || sixth->done; }));
+            QVERIFY2(!sixth->done, qPrintable(sixth->error.value_or(u"?"_s)));
+            runTask(tts.stop());
+        }
+        QVERIFY(waitFor([] { return SpeechdEngine::closingWorkers() == 0; })); // before the daemon goes
     }
 
     void speaksThroughTheDaemon() {

@@ -22,6 +22,11 @@ QCoro::Task<void> collect(QCoro::Task<std::optional<QString>> task, std::shared_
     out->done = true;
 }
 
+QCoro::Task<void> markDone(QCoro::Task<void> task, bool* done) {
+    co_await std::move(task);
+    *done = true;
+}
+
 // Starts a reading without waiting for it.
 std::shared_ptr<Outcome> read(const QString& key, const QString& text, const QStringList& blocks = {}) {
     auto out = std::make_shared<Outcome>();
@@ -355,6 +360,144 @@ private slots:
         QVERIFY(&engine(p) != old);
         QCOMPARE(TtsService::instance().status(), TtsStatus{});
         QVERIFY(TtsService::instance().prepared());
+    }
+
+    // An engine that reports the begin from inside speak() (before its id is known) reads on, however long
+    // the piece takes.
+    void aBeginReportedInsideSpeakCounts() {
+        TestPlatform p;
+        const auto out = read(u"s#1"_s, u"甲。\n\n乙。"_s, {u"甲。"_s, u"乙。"_s});
+        p.clock.advance(TtsService::kBeginLimitMs + 1);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().index, 0);
+        p.clock.advance(TtsService::kBeginLimitMs + 1); // past 20 s
+        settleEvents();
+        const TtsStatus s = TtsService::instance().status();
+        QCOMPARE(s.owner, u"s#1"_s);
+        QCOMPARE(s.index, 0);
+        QCOMPARE(s.message, std::nullopt);
+        finishPiece(p);
+        QCOMPARE(TtsService::instance().status().index, 1);
+        finishPiece(p);
+        QVERIFY(out->done);
+        QCOMPARE(out->error, std::nullopt);
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+    }
+
+    // A refresh asked for while one runs waits for it and sees its voices.
+    void aSecondRefreshWaitsForTheFirst() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) {
+            e.holdOpen = true;
+            e.langs = {u"zh-CN"_s, u"el"_s};
+            e.voiceList = {{u"婷婷"_s, u"zh-CN"_s, {}}};
+        };
+        TtsService& tts = TtsService::instance();
+        bool firstDone = false, secondDone = false;
+        markDone(tts.refreshVoices(), &firstDone);
+        settleEvents();
+        markDone(tts.refreshVoices(), &secondDone);
+        settleEvents();
+        QVERIFY(!firstDone && !secondDone);
+        QCOMPARE(p.speech.created, 2); // the second made no engine of its own
+        engine(p).releaseOpen();
+        settleEvents();
+        QVERIFY(firstDone && secondDone);
+        QCOMPARE(tts.chineseVoices().size(), 1);
+        QCOMPARE(tts.foreignVoiceStatus().value(u"el"_s), true);
+    }
+
+    // An engine that never finishes opening fails the start within the bound; the next start opens a new
+    // engine instead of waiting on the old one.
+    void anEngineThatNeverOpensFailsTheStart() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.holdOpen = true; };
+        const auto out = read(u"s#1"_s, u"甲。"_s);
+        p.clock.advance(TtsService::kOpenLimitMs - 1);
+        settleEvents();
+        QVERIFY(!out->done);
+        p.clock.advance(1);
+        settleEvents();
+        QVERIFY(out->done);
+        QCOMPARE(out->error, u"朗读引擎没有响应，请稍后再试"_s);
+        QCOMPARE(TtsService::instance().status().message, u"朗读引擎没有响应，请稍后再试"_s);
+        QCOMPARE(TtsService::instance().status().owner, std::nullopt);
+        p.speech.setUp = {};
+        const auto again = read(u"s#1"_s, u"甲。"_s);
+        QCOMPARE(p.speech.created, 2);
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        finishPiece(p);
+        QVERIFY(again->done);
+        QCOMPARE(again->error, std::nullopt);
+    }
+
+    // A rebind whose engine never opens ends within the bound with the message; a start after it does not
+    // wait behind it and opens a new engine.
+    void aRebindThatHangsDoesNotHoldTheNextStart() {
+        TestPlatform p;
+        read(u"s#1"_s, u"甲。"_s);
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.holdOpen = true; };
+        bool rebound = false;
+        markDone(TtsService::instance().rebindEngine(), &rebound);
+        settleEvents();
+        QVERIFY(!rebound);
+        p.clock.advance(TtsService::kOpenLimitMs);
+        settleEvents();
+        QVERIFY(rebound);
+        QCOMPARE(TtsService::instance().status().message, u"朗读引擎没有响应，请稍后再试"_s);
+        p.speech.setUp = {};
+        const auto out = read(u"s#1"_s, u"乙。"_s);
+        QCOMPARE(p.speech.created, 3);
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        QCOMPARE(engine(p).spoken, QStringList{u"乙。"_s});
+        runTask(TtsService::instance().stop());
+    }
+
+    // A reading none of whose pieces ever began fails its start with the message; the next start uses a new
+    // engine. A reading that began and then failed keeps its engine.
+    void anEngineThatStopsAnsweringIsReplaced() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.beginAtOnce = false; };
+        const auto out = read(u"s#1"_s, u"甲。\n\n乙。"_s, {u"甲。"_s, u"乙。"_s});
+        p.clock.advance(TtsService::kBeginLimitMs);
+        settleEvents();
+        p.clock.advance(TtsService::kBeginLimitMs);
+        settleEvents();
+        QVERIFY(out->done);
+        QCOMPARE(out->error, u"朗读引擎没有响应，请稍后再试"_s);
+        QCOMPARE(TtsService::instance().status().message, u"朗读引擎没有响应，请稍后再试"_s);
+        p.speech.setUp = {};
+        const auto again = read(u"s#1"_s, u"丙。"_s);
+        QCOMPARE(p.speech.created, 2);
+        QCOMPARE(engine(p).spoken, QStringList{u"丙。"_s});
+        finishPiece(p);
+        QVERIFY(again->done);
+        QCOMPARE(again->error, std::nullopt);
+
+        // A one-piece reading whose piece never begins fails the same way.
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.beginAtOnce = false; };
+        runTask(TtsService::instance().rebindEngine());
+        const auto single = read(u"s#1"_s, u"丁。"_s);
+        p.clock.advance(TtsService::kBeginLimitMs);
+        settleEvents();
+        QVERIFY(single->done);
+        QCOMPARE(single->error, u"朗读引擎没有响应，请稍后再试"_s);
+    }
+
+    // A start that fails while another page reads leaves that reading and its status alone.
+    void aFailedStartLeavesTheRunningReadingAlone() {
+        TestPlatform p;
+        read(u"s#1"_s, sentences(3, 60));
+        QSignalSpy changes(&TtsService::instance(), &TtsService::statusChanged);
+        const TtsStatus before = TtsService::instance().status();
+        const auto out = read(u"s#2"_s, u"———"_s);
+        QVERIFY(out->done);
+        QCOMPARE(out->error, u"这一里暂时没有可朗读的内容"_s);
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(TtsService::instance().status(), before);
+        finishPiece(p);
+        QCOMPARE(TtsService::instance().status().index, 1);
+        runTask(TtsService::instance().stop());
     }
 };
 

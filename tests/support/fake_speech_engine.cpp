@@ -1,19 +1,34 @@
 #include "support/fake_speech_engine.h"
 
+#include "ui/completion.h"
+
 #include <QCoreApplication>
-#include <qcoro/qcorosignal.h>
 
 namespace lumavo::test {
 
+FakeSpeechEngine::~FakeSpeechEngine() {
+    m_life.reset();
+    for (const std::shared_ptr<Completion<bool>>& hold : std::exchange(m_holds, {}))
+        hold->complete(false);
+}
+
 QCoro::Task<QString> FakeSpeechEngine::open() {
     ++opens;
-    if (holdOpen && !m_released)
-        co_await qCoro(this, &FakeSpeechEngine::openReleased);
+    if (holdOpen && !m_released) {
+        const LifeToken::Watch life = m_life.watch();
+        auto hold = std::make_shared<Completion<bool>>();
+        m_holds.push_back(hold);
+        co_await *hold;
+        if (!life.alive())
+            co_return QStringLiteral("语音引擎已关闭");
+    }
     co_return openFailure;
 }
 
 void FakeSpeechEngine::releaseOpen() {
     m_released = true;
+    for (const std::shared_ptr<Completion<bool>>& hold : std::exchange(m_holds, {}))
+        hold->complete(true);
     emit openReleased();
 }
 

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "core/async.h"
 #include "platform/speech_engine.h"
 
 #include <QList>
 #include <QPointer>
+#include <memory>
+#include <vector>
+
+namespace lumavo {
+template <typename T> class Completion;
+}
 
 namespace lumavo::test {
 
@@ -12,6 +19,8 @@ namespace lumavo::test {
 class FakeSpeechEngine : public SpeechEngine {
     Q_OBJECT
 public:
+    // An open() still held ends when the engine goes, as a real engine's does.
+    ~FakeSpeechEngine() override;
     QCoro::Task<QString> open() override;
     QStringList languages() const override { return langs; }
     QList<Voice> voices() const override { return voiceList; }
@@ -54,6 +63,8 @@ private:
     int idOr(int id) const { return id < 0 ? lastId() : id; }
     int m_nextId = 1;
     bool m_released = false;
+    std::vector<std::shared_ptr<Completion<bool>>> m_holds; // the open() calls held
+    LifeToken m_life;
 };
 
 // Makes fake engines and keeps track of the newest one.

@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
+
 namespace lumavo::test {
 
 bool SpeechDaemon::start() {
@@ -42,9 +47,44 @@ bool SpeechDaemon::start() {
     return TestPlatform::spinUntil([this] { return QFile::exists(socket()); }, 15000);
 }
 
+qint64 SpeechDaemon::pid() const {
+    QFile file(m_dir.filePath(QStringLiteral("run/pid")));
+    bool ok = false;
+    qint64 pid = 0;
+    if (file.open(QIODevice::ReadOnly))
+        pid = QString::fromLatin1(file.readAll()).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : m_process.processId();
+}
+
+bool SpeechDaemon::suspend() {
+#ifdef Q_OS_UNIX
+    const qint64 id = pid();
+    if (id <= 0 || ::kill(pid_t(id), SIGSTOP) != 0)
+        return false;
+    m_suspended = true;
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool SpeechDaemon::resume() {
+#ifdef Q_OS_UNIX
+    const qint64 id = pid();
+    if (id <= 0 || ::kill(pid_t(id), SIGCONT) != 0)
+        return false;
+    m_suspended = false;
+    return true;
+#else
+    return false;
+#endif
+}
+
 SpeechDaemon::~SpeechDaemon() {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    if (m_suspended)
+        resume(); // a stopped process does not act on the end signal
     m_process.terminate();
     if (!m_process.waitForFinished(3000)) {
         m_process.kill();

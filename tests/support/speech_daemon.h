@@ -24,8 +24,14 @@ public:
     QString socket() const { return m_dir.filePath(QStringLiteral("run/sock")); }
     // What SPEECHD_ADDRESS takes.
     QByteArray address() const { return "unix_socket:" + socket().toUtf8(); }
+    // Stops the daemon where it is (SIGSTOP), as a daemon that no longer answers, and lets it go on
+    // (SIGCONT). False where there are no such signals.
+    bool suspend();
+    bool resume();
 
 private:
+    qint64 pid() const;
+    bool m_suspended = false;
     QTemporaryDir m_dir;
     QProcess m_process;
 };

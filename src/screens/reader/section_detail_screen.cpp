@@ -139,8 +139,10 @@ SectionDetailScreen::SectionDetailScreen(QString stageId, QString sectionId, QSt
         else
             detach(tts.pause(), "pausing read-aloud");
     });
-    connect(m_ttsBar, &TtsBar::stopClicked, this,
-            [] { detach(TtsService::instance().stop(), "stopping read-aloud"); });
+    connect(m_ttsBar, &TtsBar::stopClicked, this, [this] {
+        m_ttsPreparing = false;
+        detach(TtsService::instance().stop(), "stopping read-aloud");
+    });
     layers->addWidget(m_ttsBarSlot, 0, 0, Qt::AlignBottom);
 
     auto* ring = new ProgressRing(36, 4);
@@ -634,8 +636,9 @@ void SectionDetailScreen::_onTtsStatus(const TtsStatus& status) {
     if (active)
         _scrollToBlock(status.block);
     // The bar shows any page's reading; the button follows this page's own.
-    m_ttsBar->setStatus(status);
-    m_ttsBarSlot->setVisible(status.owner.has_value());
+    if (active)
+        m_ttsPreparing = false;
+    showTtsBar(status);
     if (m_ttsAction) {
         const bool paused = active && status.paused;
         m_ttsAction->setToolTip(!active  ? QStringLiteral("朗读这一里")
@@ -646,6 +649,13 @@ void SectionDetailScreen::_onTtsStatus(const TtsStatus& status) {
                                                   : u"pause_circle_outline",
                                          Qt::white));
     }
+}
+
+void SectionDetailScreen::showTtsBar(const TtsStatus& status) {
+    const bool preparing = m_ttsPreparing && status.owner != readAloudKey();
+    m_ttsBar->setStatus(status);
+    m_ttsBar->setPreparing(preparing);
+    m_ttsBarSlot->setVisible(status.owner.has_value() || preparing);
 }
 
 void SectionDetailScreen::_ttsAction() {
@@ -673,9 +683,19 @@ QCoro::Task<std::optional<QString>> SectionDetailScreen::_startReading() {
     const QString key = readAloudKey();
     const QString script = _speechScript();
     const QStringList blocks = m_blockTexts;
+    // The tap is answered at once: getting the engine ready can take seconds.
+    const int mine = ++m_ttsStarts;
+    m_ttsPreparing = true;
+    showTtsBar(TtsService::instance().status());
     co_await AudioPackService::instance().stopAll();
     const std::optional<QString> error = co_await TtsService::instance().start(key, script, blocks);
-    if (error && life.alive())
+    if (!life.alive())
+        co_return error;
+    if (mine == m_ttsStarts) { // a later tap's preparation is its own
+        m_ttsPreparing = false;
+        showTtsBar(TtsService::instance().status());
+    }
+    if (error)
         SnackBar::show(this, *error, kTtsErrorMs);
     co_return error;
 }

@@ -165,6 +165,7 @@ private:
     void _showReadReminder(int level);
     void openFeedback();
     void _onTtsStatus(const TtsStatus& status);
+    void showTtsBar(const TtsStatus& status);
     void _ttsAction();
     void highlightBlock();
 
@@ -195,6 +196,8 @@ private:
     int m_gapBelow = 0;  // the gap the last part added asks for below its edge
     int m_roomBelow = 0; // the room below that part's edge (its shadow's)
     TtsBar* m_ttsBar = nullptr;
+    bool m_ttsPreparing = false; // a start of this page is getting the engine ready
+    int m_ttsStarts = 0;
     QToolButton* m_ttsAction = nullptr;
     QScrollArea* m_scroll = nullptr;
     SectionHeaderBar* m_header = nullptr;

@@ -8,6 +8,7 @@
 #include "support/packaged_section.h"
 #include "support/screenshots.h"
 #include "support/test_platform.h"
+#include "ui/elided_label.h"
 #include "ui/navigation_stack.h"
 #include "ui/snack_bar.h"
 #include "ui/theme_controller.h"
@@ -182,6 +183,39 @@ private slots:
         QTest::mouseClick(r.action(), Qt::LeftButton);
         settleEvents();
         QCOMPARE(r.snack(), u"朗读没能启动：无法连接语音服务"_s);
+        QVERIFY(!r.barShown());
+    }
+
+    // The tap shows the bar at once while the engine gets ready; stopping there takes it away; the
+    // reading's own status follows the preparation.
+    void aStartShowsItsPreparationAtOnce() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.holdOpen = true; };
+        Reader r;
+        r.open(u"stage_01"_s, u"1.4"_s, packagedSection(u"stage_01"_s, u"1.4"_s));
+        QVERIFY(!r.barShown());
+        const auto barText = [&r] { return r.bar()->findChild<ElidedLabel*>(u"ttsBarText"_s)->text(); };
+        auto* pause = r.bar()->findChild<QPushButton*>(u"ttsBarPauseResume"_s);
+        QTest::mouseClick(r.action(), Qt::LeftButton); // no pass of the event loop after it
+        QVERIFY(r.barShown());
+        QCOMPARE(barText(), u"准备朗读…"_s);
+        QVERIFY(!pause->isEnabled());
+        settleEvents();
+        QVERIFY(r.barShown());
+        QTest::mouseClick(r.bar()->findChild<QPushButton*>(u"ttsBarStop"_s), Qt::LeftButton);
+        QVERIFY(!r.barShown());
+
+        QTest::mouseClick(r.action(), Qt::LeftButton);
+        QVERIFY(r.barShown());
+        QCOMPARE(barText(), u"准备朗读…"_s);
+        p.speech.current()->releaseOpen();
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().owner, r.screen->readAloudKey());
+        QVERIFY(r.barShown());
+        QCOMPARE(barText(), TtsBar::statusText(TtsService::instance().status()));
+        QVERIFY(pause->isEnabled());
+        runTask(TtsService::instance().stop());
+        settleEvents();
         QVERIFY(!r.barShown());
     }
 
