@@ -9,6 +9,7 @@
 #include "screens/privacy_note_screen.h"
 #include "screens/privacy_policy_screen.h"
 #include "services/dark_mode_flag.h"
+#include "services/local_data_wipe.h"
 #include "services/reader_settings.h"
 #include "services/update_service.h"
 #include "services/user_service.h"
@@ -395,7 +396,7 @@ QCoro::Task<void> SettingsScreen::_logout() {
     } else {
         const bool dark = ThemeController::instance() ? ThemeController::instance()->isDark() : m_darkMode;
         try {
-            co_await UserService::logoutClearingAll(dark);
+            co_await LocalDataWipe::wipeAll(dark);
         } catch (const std::exception&) {
             cleared = false;
         }

@@ -21,6 +21,8 @@ namespace {
 struct IdentityFlights {
     SharedFlight<QString> deviceId;
     QHash<QString, SharedFlight<std::optional<QString>>> logins; // by origin
+    // Raised when the login is removed: a login that began before keeps its token to itself.
+    quint64 logouts = 0;
 };
 
 IdentityFlights& flights() {
@@ -112,6 +114,7 @@ bool AccessService::_tokenUsable(const QString& token, const QString& deviceId) 
 }
 
 QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString base, bool force) {
+    const quint64 logouts = flights().logouts;
     const QString cached = co_await _readToken();
     const QString deviceId = co_await getDeviceId();
     if (!cached.isEmpty() && !force && _tokenUsable(cached, deviceId))
@@ -121,6 +124,9 @@ QCoro::Task<std::optional<QString>> AccessService::_ensureToken(QString base, bo
     QCoro::Task<std::optional<QString>> login =
         flights().logins[base].run([base, deviceId] { return _logIn(base, deviceId); });
     const std::optional<QString> fresh = co_await std::move(login);
+    // Logged out meanwhile: neither the new token nor the removed one serves.
+    if (flights().logouts != logouts)
+        co_return std::nullopt;
     if (fresh)
         co_return fresh;
     if (!cached.isEmpty())
@@ -133,6 +139,7 @@ QCoro::Task<std::optional<QString>> AccessService::_logIn(QString base, QString 
     body["userId"] = toStd(deviceId);
     body["deviceId"] = toStd(deviceId);
 
+    const quint64 logouts = flights().logouts;
     std::optional<QString> fresh;
     for (const char* path : {"/api/v1/auth/device-login", "/api/v1/auth/dev-login"}) {
         // The body carries the device id: a redirect to another origin would hand it over.
@@ -147,7 +154,7 @@ QCoro::Task<std::optional<QString>> AccessService::_logIn(QString base, QString 
         }
         break;
     }
-    if (!fresh)
+    if (!fresh || flights().logouts != logouts)
         co_return std::nullopt;
     try {
         co_await Platform::secure().write(kTokenKey, *fresh);
@@ -165,6 +172,7 @@ QCoro::Task<void> AccessService::forceRelogin() {
 }
 
 QCoro::Task<void> AccessService::clearLocalAuth() {
+    ++flights().logouts;
     for (const QString& key : {kTokenKey, kUserIdKey, kStableUserIdKey}) {
         try {
             co_await Platform::secure().remove(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "core/read_map.h"
 
 #include <QHash>
@@ -87,8 +88,11 @@ public:
     // The read map, after merging the service's read history when the last pull is over a minute old.
     static QCoro::Task<ReadSnapshot> localSnapshot();
     // Merges the service's read history into the stored map; true when the service answered 200 and the
-    // merge was stored. Never throws.
+    // merge was stored. The reply is read and merged on a worker thread, against the map as it is stored
+    // when the result comes back, in one write; a wipe meanwhile stores nothing. Never throws.
     static QCoro::Task<bool> pullReadHistory();
+    // The store was cleared: the gate copy goes back to none, and a history pull under way stores nothing.
+    static void resetReadLog();
     // The section ids of the stage that the read map holds.
     static QCoro::Task<QSet<QString>> readEverSections(QString stage);
     static QCoro::Task<bool> _wasReadEver(QString stage, QString section);
@@ -123,6 +127,10 @@ public:
         QHash<QString, qint64> _runtimeSectionCount;
         qint64 updateGateCode = 0;
         std::optional<qint64> lastHistoryPull;
+        // Raised by resetReadLog; a pull that began under another number drops its result.
+        quint64 storeEpoch = 0;
+        // Gone with the platform context: a pull whose worker answers after that touches nothing.
+        LifeToken life;
     };
 };
 

@@ -1,8 +1,8 @@
 #include "services/access_service.h"
 
 #include "core/course_index.h"
-#include "core/iso_time.h"
 #include "core/json.h"
+#include "core/read_history.h"
 #include "core/read_key.h"
 #include "platform/assets.h"
 #include "platform/clock.h"
@@ -10,9 +10,15 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "services/api_request.h"
+#include "ui/completion.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <utility>
 
 // The read log half of AccessService: the read map, its exchange with the service, the section counts and
 // the forced-update gate.
@@ -34,6 +40,29 @@ constexpr qint64 kSkippedStages[] = {9, 20, 22, 24};
 
 AccessService::ReadLogState& readLog() {
     return Platform::state<AccessService::ReadLogState>();
+}
+
+// Writers that keep coming in between get the last merge on the UI thread, so a pull always ends.
+constexpr int kRemergeRounds = 3;
+
+// Runs `work` on the shared worker pool and resumes on the UI thread with its result; none when the work
+// failed. `work` must not touch the platform context: it runs beside the UI thread.
+template <typename T> QCoro::Task<std::optional<T>> offUiThread(std::function<std::optional<T>()> work) {
+    Completion<std::optional<T>> done;
+    QThreadPool::globalInstance()->start([work = std::move(work), done]() mutable {
+        std::optional<T> result;
+        try {
+            result = work();
+        } catch (...) {
+            result.reset();
+        }
+        // Completion is the UI thread's: the result is handed over queued.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done, result = std::move(result)]() mutable { done.complete(std::move(result)); },
+            Qt::QueuedConnection);
+    });
+    co_return co_await done;
 }
 } // namespace
 
@@ -102,6 +131,9 @@ QCoro::Task<void> AccessService::markRead(QString stage, QString section) {
 
 QCoro::Task<bool> AccessService::pullReadHistory() {
     try {
+        const LifeToken::Watch life = readLog().life.watch();
+        const quint64 epoch = readLog().storeEpoch;
+        const auto wiped = [&life, epoch] { return !life.alive() || readLog().storeEpoch != epoch; };
         const QString origin = co_await getApiBase();
         if (origin.isEmpty())
             co_return false;
@@ -110,43 +142,54 @@ QCoro::Task<bool> AccessService::pullReadHistory() {
             co_return false;
         const HttpResponse r = co_await Platform::http().send(ApiRequest::get(
             origin + QStringLiteral("/api/v1/content/read-history"), *token, kReadHistoryLimit));
-        if (!r.isOk())
-            co_return false;
-        const auto reply = parseJsonObject(r.body);
-        if (!reply)
-            co_return false;
-        const auto items = reply->find("items");
-        if (items == reply->end() || items->is_null() || (items->is_array() && items->empty()))
-            co_return true;
-        if (!items->is_array())
+        if (!r.isOk() || wiped())
             co_return false;
 
-        // From here to the write nothing awaits, so no other writer of the map can come in between.
-        ReadMap map = _readMapNow();
-        for (const Json& item : *items) {
-            if (!item.is_object())
-                continue;
-            const auto field = [&item](const char* name) {
-                const auto it = item.find(name);
-                return it == item.end() ? QString() : jsonValueText(*it);
-            };
-            const QString stage = field("stage");
-            const QString section = field("section");
-            if (stage.isEmpty() || section.isEmpty())
-                continue;
-            const auto readAt = jsonString(item, "read_at");
-            // A date-time in the form the service writes: a date alone or a blank for the "T" is skipped.
-            const bool dateTime = readAt && readAt->size() > 10 && readAt->at(10) == u'T';
-            const auto ms = dateTime ? IsoTime::toEpochMs(*readAt) : std::nullopt;
-            if (!ms)
-                continue;
-            map.keepEarliest(_readKey(stage, section), *ms);
+        // A long history takes seconds to read and merge: that runs on a worker, against the map as stored
+        // now, and the UI thread only checks that the map is still the one merged before it writes.
+        std::optional<QString> base = Platform::prefs().getString(kReadMapKey);
+        const QByteArray body = r.body;
+        // Each task is made outside its co_await: g++ 12 destroys a closure temporary of an awaited call
+        // twice.
+        auto reading = offUiThread<std::pair<ReadHistory::Items, QString>>([body, base] {
+            std::optional<std::pair<ReadHistory::Items, QString>> out;
+            if (auto items = ReadHistory::parse(body))
+                out.emplace(*items, items->none ? QString() : ReadHistory::merged(base, items->entries));
+            return out;
+        });
+        auto first = co_await std::move(reading);
+        if (wiped() || !first)
+            co_return false;
+        const ReadHistory::Items items = std::move(first->first);
+        if (items.none)
+            co_return true;
+        QString merged = std::move(first->second);
+        // A read mark or a sync wrote the map meanwhile: merge again against what is stored now.
+        for (int round = 0; Platform::prefs().getString(kReadMapKey) != base; ++round) {
+            base = Platform::prefs().getString(kReadMapKey);
+            if (round == kRemergeRounds) {
+                merged = ReadHistory::merged(base, items.entries);
+                break;
+            }
+            auto merging = offUiThread<QString>([entries = items.entries, base] {
+                return std::optional(ReadHistory::merged(base, entries));
+            });
+            auto again = co_await std::move(merging);
+            if (wiped() || !again)
+                co_return false;
+            merged = std::move(*again);
         }
-        _writeReadMap(map);
+        Platform::prefs().setString(kReadMapKey, merged);
         co_return true;
     } catch (const std::exception&) {
         co_return false;
     }
+}
+
+void AccessService::resetReadLog() {
+    ReadLogState& state = readLog();
+    state.updateGateCode = 0;
+    ++state.storeEpoch;
 }
 
 std::optional<qint64> AccessService::lastHistoryPull() {

@@ -70,6 +70,12 @@ bool AudioPackService::isDone(const QString& key, AudioDownloadMode mode) const 
     return (mode == AudioDownloadMode::lamp ? m_doneLamp : m_doneFull).contains(key);
 }
 
+void AudioPackService::forgetDoneMarks() {
+    m_doneFull.clear();
+    m_doneLamp.clear();
+    emit changed();
+}
+
 QSet<QString>& AudioPackService::doneSet(AudioDownloadMode mode) {
     return mode == AudioDownloadMode::lamp ? m_doneLamp : m_doneFull;
 }

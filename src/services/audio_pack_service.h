@@ -43,6 +43,8 @@ public:
     // The entry whose key is stageId + "#" + sectionId (the first of several); none without one.
     std::optional<RecordingEntry> entryFor(const QString& stageId, const QString& sectionId) const;
     bool isDone(const QString& key, AudioDownloadMode mode) const;
+    // The store was cleared: no recording counts as downloaded any more (the files stay where they are).
+    void forgetDoneMarks();
     // Downloads and joins a recording; its path, or none when nothing was downloaded.
     QCoro::Task<std::optional<QString>> download(RecordingEntry entry, AudioDownloadMode mode);
     QCoro::Task<QString> audioDir();

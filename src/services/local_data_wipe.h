@@ -4,17 +4,18 @@
 
 namespace lumavo {
 
-// Clears everything the app stored on this device, as account deletion does: the login, then the whole
-// preferences store (settings, caches, the read map, every personal record). The device id, the
-// dark-mode flag and downloaded recordings stay. What the services copied from the store into memory
-// (reader settings, the forced-update gate, the community counts) is loaded again from the cleared store,
-// so the app runs on it without a restart.
+// Clears everything the app stored on this device, for log-out with "清除全部" and for account deletion
+// alike: the login, then the whole preferences store (settings, caches, the read map, every personal
+// record, the audio and live-class keys). The device id, the dark-mode flag and downloaded recordings stay.
+// Every service that copied something from the store or the secure store into memory is put back to what
+// the cleared store gives (the list is in local_data_wipe.cpp), and exchanges with the service that are
+// still waiting apply nothing they receive afterwards, so the app runs on without a restart.
 class LocalDataWipe {
 public:
     LocalDataWipe() = delete;
 
     // Throws StoreError when the preferences store could not be cleared; the login is gone by then and
-    // nothing in memory was reloaded. `themeIsDark` aligns the reader's default skin with the theme.
+    // nothing in memory was reset. `themeIsDark` aligns the reader's default skin with the theme.
     static QCoro::Task<void> wipeAll(bool themeIsDark);
 };
 

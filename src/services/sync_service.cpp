@@ -75,10 +75,15 @@ QString SyncService::mergeReadMap(std::optional<QString> remote, std::optional<Q
 }
 
 QCoro::Task<void> SyncService::init() {
+    const quint64 run = m_run;
     auto& prefs = Platform::prefs();
     // This client does not fall back to the built-in origin: it waits until an origin has been stored.
-    apiBase = prefs.getString(AccessService::kApiBaseKey).value_or(QString());
-    token = (co_await Platform::secure().read(AccessService::kTokenKey)).value_or(QString());
+    const QString origin = prefs.getString(AccessService::kApiBaseKey).value_or(QString());
+    const QString stored = (co_await Platform::secure().read(AccessService::kTokenKey)).value_or(QString());
+    if (ended(run))
+        co_return;
+    apiBase = origin;
+    token = stored;
     deviceId = prefs.getString(kDeviceIdKey).value_or(QString());
     serverTime = prefs.getString(kLastSyncKey).value_or(QString());
     if (deviceId.isEmpty()) {
@@ -132,7 +137,17 @@ QCoro::Task<void> SyncService::_applyEntry(QString key, Json value) {
         prefs.setString(key, toQString(value.get<std::string>()));
 }
 
-QCoro::Task<bool> SyncService::applyReply(QByteArray body) {
+void SyncService::endRun() {
+    ++m_run;
+    apiBase.clear();
+    token.clear();
+    deviceId.clear();
+    serverTime.clear();
+}
+
+QCoro::Task<bool> SyncService::applyReply(QByteArray body, quint64 run) {
+    if (ended(run))
+        co_return false;
     const auto reply = parseJsonObject(body);
     if (!reply)
         co_return false;
@@ -148,6 +163,8 @@ QCoro::Task<bool> SyncService::applyReply(QByteArray body) {
             // Named first: g++ 12 destroys a temporary inside a co_await expression twice.
             Json value = found == element.end() ? Json() : *found;
             co_await _applyEntry(*key, std::move(value));
+            if (ended(run))
+                co_return false;
         }
     }
     if (auto time = jsonString(*reply, "server_time"); time && !time->isEmpty()) {
@@ -160,6 +177,7 @@ QCoro::Task<bool> SyncService::applyReply(QByteArray body) {
 QCoro::Task<std::optional<Json>> SyncService::fullMerge() {
     if (apiBase.isEmpty() || token.isEmpty())
         co_return std::nullopt;
+    const quint64 run = m_run;
     try {
         Json body = Json::object();
         body["device_id"] = toStd(deviceId);
@@ -168,7 +186,7 @@ QCoro::Task<std::optional<Json>> SyncService::fullMerge() {
             ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/merge"), body, token, kLimit));
         if (!r.isOk())
             co_return std::nullopt;
-        if (!co_await applyReply(r.body))
+        if (!co_await applyReply(r.body, run))
             co_return std::nullopt;
         co_return parseJsonObject(r.body);
     } catch (const std::exception& e) {
@@ -180,6 +198,7 @@ QCoro::Task<std::optional<Json>> SyncService::fullMerge() {
 QCoro::Task<void> SyncService::sync() {
     if (apiBase.isEmpty() || token.isEmpty())
         co_return;
+    const quint64 run = m_run;
     try {
         const Json entries = entryList();
         if (!entries.empty()) {
@@ -188,7 +207,7 @@ QCoro::Task<void> SyncService::sync() {
             body["entries"] = entries;
             const HttpResponse r = co_await Platform::http().send(
                 ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/push"), body, token, kLimit));
-            if (!r.answered())
+            if (!r.answered() || ended(run))
                 co_return;
             if (r.status != 200) {
                 // Pulling now could bring older server data over progress the service has not got.
@@ -200,13 +219,13 @@ QCoro::Task<void> SyncService::sync() {
         if (!serverTime.isEmpty())
             url += QStringLiteral("?since=") + ApiRequest::queryValue(serverTime);
         const HttpResponse r = co_await Platform::http().send(ApiRequest::get(url, token, kLimit));
-        if (!r.answered())
+        if (!r.answered() || ended(run))
             co_return;
         if (r.status != 200) {
             _logSync(QStringLiteral("pull failed: HTTP %1").arg(r.status));
             co_return;
         }
-        co_await applyReply(r.body);
+        co_await applyReply(r.body, run);
     } catch (const std::exception& e) {
         _logSync(QStringLiteral("sync failed: ") + QString::fromUtf8(e.what()));
     }

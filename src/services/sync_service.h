@@ -36,6 +36,9 @@ public:
     QCoro::Task<void> sync();
     // init, fullMerge, then sync, each after the one before has finished (the splash gate starts it).
     static QCoro::Task<void> startupRun();
+    // The store was cleared: the run under way ends where it waits, nothing it receives afterwards is
+    // applied or sent on, and the four fields are empty, so later calls stay idle.
+    void endRun();
 
     // The two maps merged, the earlier time winning per key; the local side's keys come first.
     static QString mergeReadMap(std::optional<QString> remote, std::optional<QString> local);
@@ -46,8 +49,13 @@ public:
 
 private:
     Json entryList() const;
-    // Applies the reply's entries and keeps its "server_time"; false when the reply is not an object.
-    QCoro::Task<bool> applyReply(QByteArray body);
+    // Applies the reply's entries and keeps its "server_time"; false when the reply is not an object or
+    // the run `run` has ended meanwhile.
+    QCoro::Task<bool> applyReply(QByteArray body, quint64 run);
+    bool ended(quint64 run) const { return run != m_run; }
+
+    // Raised by endRun: an exchange started under another number stops at its next step.
+    quint64 m_run = 0;
 };
 
 } // namespace lumavo

@@ -541,6 +541,20 @@ void TtsService::setVoice(std::optional<TtsVoice> voice) {
     }
 }
 
+void TtsService::resetChoices() {
+    m_rate = kDefaultRate;
+    m_voiceName.clear();
+    if (!m_prepared)
+        return;
+    try {
+        m_engine->setRate(m_rate);
+        m_engine->setVoice(QString());
+        m_currentLang.reset();
+    } catch (const std::exception& e) {
+        log(u"TTS reset failed: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
 QCoro::Task<void> TtsService::rebindEngine() {
     // A refresh asked for while one runs waits for that one.
     co_await m_rebindFlight.run([this] { return rebindOnce(); });

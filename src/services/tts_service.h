@@ -41,6 +41,8 @@ public:
 
     void setRate(double rate);
     void setVoice(std::optional<TtsVoice> voice);
+    // The store was cleared: the default rate and the engine's own voice again, without storing them.
+    void resetChoices();
     QCoro::Task<void> rebindEngine();
     QCoro::Task<void> refreshVoices() { return rebindEngine(); }
 

@@ -4,8 +4,6 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
-#include "services/reader_settings.h"
-#include "services/update_service.h"
 
 #include <cmath>
 #include <limits>
@@ -39,14 +37,6 @@ QString UserService::devotionalDaysKey() {
 
 QCoro::Task<void> UserService::logout() {
     co_await AccessService::clearLocalAuth();
-}
-
-QCoro::Task<void> UserService::logoutClearingAll(bool isDark) {
-    co_await AccessService::clearLocalAuth();
-    Platform::prefs().clear();
-    co_await ReaderSettings::instance().load(isDark);
-    co_await UpdateService::loadGate();
-    co_await AccessService::loadUpdateGate();
 }
 
 QCoro::Task<void> UserService::incrementDevotionalDays() {

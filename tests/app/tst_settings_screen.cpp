@@ -3,6 +3,8 @@
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
 #include "services/reader_settings.h"
+#include "services/stats_service.h"
+#include "services/tts_service.h"
 #include "services/update_service.h"
 #include "support/prepare_widget_tests.h"
 #include "support/test_platform.h"
@@ -286,12 +288,18 @@ private slots:
         runTask(UpdateService::loadGate());
         runTask(AccessService::loadUpdateGate());
         runTask(ReaderSettings::instance().setSkin(ReaderSkin::green()));
+        s.p.prefs().setInt("peers_count", 99);
+        runTask(StatsService::init());
+        TtsService::instance().setRate(0.6);
         s.open();
         QTest::mouseClick(s.screen->logoutButton(), Qt::LeftButton);
         AlertDialog* d = s.dialog();
         QVERIFY(d);
         s.clickAction(d, 0);
         QCOMPARE(s.snack(), QString("已退出登录"));
+        // What the services copied from the store is gone with it (the wipe's own test covers them all).
+        QCOMPARE(StatsService::cachedPeers(), std::nullopt);
+        QCOMPARE(TtsService::instance().rate(), 0.38);
         QVERIFY(s.p.prefs().keys().isEmpty());
         QCOMPARE(s.p.secure.values.value("device_id"), QString("dev-1"));
         QCOMPARE(s.p.secure.values.value("dark_mode"), QString("false"));

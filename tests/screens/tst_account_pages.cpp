@@ -6,6 +6,8 @@
 #include "screens/privacy_policy_screen.h"
 #include "services/access_service.h"
 #include "services/reader_settings.h"
+#include "services/tts_service.h"
+#include "services/update_service.h"
 #include "support/fake_service.h"
 #include "support/flush_posted_events.h"
 #include "support/prepare_widget_tests.h"
@@ -202,6 +204,20 @@ private slots:
         QVERIFY(TestPlatform::spinUntil([&] { return d.stack.depth() == 1; }));
         QCOMPARE(d.stack.top(), d.main);
         QVERIFY(runTask(AccessService::localSnapshot()).readMap.isEmpty());
+    }
+
+    // What the services copied from the store goes with it (the wipe's own test covers them all).
+    void deletionResetsWhatTheServicesKept() {
+        Deleting d(FakeReply::json(200, "{}"));
+        d.p.prefs().setInt(UpdateService::kBlockedCodeKey, 150);
+        runTask(UpdateService::loadGate());
+        TtsService::instance().setRate(0.6);
+        QSignalSpy finished(d.page, &AccountDeleteScreen::wipeFinished);
+        d.page->confirmBox()->click();
+        QTest::mouseClick(d.page->deleteButton(), Qt::LeftButton);
+        QVERIFY(TestPlatform::spinUntil([&] { return finished.count() == 1; }));
+        QCOMPARE(UpdateService::blockedCode(), qint64(0));
+        QCOMPARE(TtsService::instance().rate(), 0.38);
     }
 
     void failingWipeGivesTheButtonBack() {

@@ -92,6 +92,7 @@ private slots:
     void apiBase();
     void emptyOriginNeverReachesTheNetwork();
     void clearLocalAuthKeepsDeviceIdAndDarkMode();
+    void loginUnderWayWhenLoggedOutKeepsNothing();
     void deleteAccount();
     void credentialCallsRefuseRedirectToAnotherOrigin_data();
     void credentialCallsRefuseRedirectToAnotherOrigin();
@@ -317,6 +318,23 @@ void TestAccessService::clearLocalAuthKeepsDeviceIdAndDarkMode() {
     p.secure.failWrites = true;
     p.memoryPrefs()->failWrites = true;
     runTask(AccessService::clearLocalAuth());
+}
+
+// A login that was waiting for the service when the login was removed neither stores its token nor hands
+// out the removed one.
+void TestAccessService::loginUnderWayWhenLoggedOutKeepsNothing() {
+    TestPlatform p;
+    auto& svc = p.startService();
+    const qint64 now = p.clock.epochMs() / 1000;
+    p.secure.values = {{"device_id", kDevice}, {"auth_token", deviceToken("someone-else", now + 60)}};
+    svc.on("POST", "/api/v1/auth/device-login", FakeReply::stall());
+    auto token = AccessService::getToken();
+    QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
+    runTask(AccessService::clearLocalAuth());
+    svc.releaseStalled(FakeReply::json(
+        200, QStringLiteral(R"({"token":"%1"})").arg(deviceToken(kDevice, now + 60)).toUtf8()));
+    QCOMPARE(runTask(std::move(token)), QString());
+    QVERIFY(!p.secure.values.contains("auth_token"));
 }
 
 void TestAccessService::deleteAccount() {

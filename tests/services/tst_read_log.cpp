@@ -2,12 +2,15 @@
 #include "core/read_key.h"
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
+#include "services/local_data_wipe.h"
 #include "support/device_token.h"
 #include "support/read_map_of.h"
 #include "support/store_preference.h"
 #include "support/test_platform.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <qcoro/qcorotask.h>
 
 using namespace lumavo;
@@ -80,6 +83,40 @@ QStringList allSectionsExcept(const QStringList& unread) {
                 out << k;
     }
     return out;
+}
+
+// Holds the shared worker pool on one busy thread, so work handed to it waits until release().
+class HeldPool {
+public:
+    HeldPool() : m_pool(QThreadPool::globalInstance()), m_threads(m_pool->maxThreadCount()) {
+        m_pool->setMaxThreadCount(1);
+        m_pool->start([this] { m_gate.acquire(); });
+    }
+    ~HeldPool() {
+        release();
+        m_pool->waitForDone();
+        m_pool->setMaxThreadCount(m_threads);
+    }
+    void release() {
+        if (!m_released)
+            m_gate.release();
+        m_released = true;
+    }
+
+private:
+    QThreadPool* m_pool;
+    int m_threads;
+    QSemaphore m_gate;
+    bool m_released = false;
+};
+
+// A pull whose reply has arrived and whose merge waits on the held pool.
+template <typename T> bool waitsOffTheUiThread(TestPlatform& p, const QCoro::Task<T>& pull) {
+    if (!TestPlatform::spinUntil([&] { return p.callsInFlight() == 0; }))
+        return false;
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    return !pull.isReady();
 }
 
 } // namespace
@@ -355,6 +392,42 @@ private slots:
         QVERIFY(runTask(std::move(pull)));
         QCOMPARE(storedMap(p),
                  QString(R"({"stage_02.2.2":%1,"stage_01.1.2":%2})").arg(p.clock.epochMs()).arg(k0900Utc));
+    }
+
+    // The reply is read and merged off the UI thread; a read mark made meanwhile is merged with it.
+    void pullMergesOffTheUiThread() {
+        TestPlatform p;
+        auto& svc = startLoggedIn(p);
+        svc.on("POST", kRead, FakeReply::json(200, "{}"));
+        svc.on("GET", kHistory,
+               FakeReply::json(
+                   200, R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})"));
+        p.prefs().setString("read_map", R"({"stage_01.1.3":5})");
+        HeldPool pool;
+        auto pull = AccessService::pullReadHistory();
+        QVERIFY(waitsOffTheUiThread(p, pull));
+        runTask(AccessService::markRead("2", "2.2"));
+        pool.release();
+        QVERIFY(runTask(std::move(pull)));
+        QCOMPARE(storedMap(p), QString(R"({"stage_01.1.3":5,"stage_02.2.2":%1,"stage_01.1.2":%2})")
+                                   .arg(p.clock.epochMs())
+                                   .arg(k0900Utc));
+    }
+
+    // A wipe while the reply is merged: nothing of it reaches the cleared store.
+    void wipeWhileMergingStoresNothing() {
+        TestPlatform p;
+        auto& svc = startLoggedIn(p);
+        svc.on("GET", kHistory,
+               FakeReply::json(
+                   200, R"({"items":[{"stage":"1","section":"1.2","read_at":"2026-03-01T09:00:00Z"}]})"));
+        HeldPool pool;
+        auto pull = AccessService::pullReadHistory();
+        QVERIFY(waitsOffTheUiThread(p, pull));
+        runTask(LocalDataWipe::wipeAll(false));
+        pool.release();
+        QVERIFY(!runTask(std::move(pull)));
+        QVERIFY(!p.prefs().contains("read_map"));
     }
 
     // --- localSnapshot

@@ -1,5 +1,6 @@
 #include "core/json.h"
 #include "platform/preferences_store.h"
+#include "services/local_data_wipe.h"
 #include "services/sync_service.h"
 #include "support/test_platform.h"
 
@@ -202,6 +203,40 @@ private slots:
         const auto pulls = svc.requestsTo(kPull);
         QCOMPARE(pulls.size(), 1);
         QCOMPARE(pulls[0].query, QString());
+    }
+
+    // A wipe while an exchange waits for the service ends the run: the late reply is not applied, nothing
+    // more is sent with the removed token, and the cleared store stays clear.
+    void wipeEndsTheRunningExchange_data() {
+        QTest::addColumn<QString>("stalled");
+        QTest::newRow("merge") << kMerge;
+        QTest::newRow("push") << kPush;
+        QTest::newRow("pull") << kPull;
+    }
+    void wipeEndsTheRunningExchange() {
+        QFETCH(QString, stalled);
+        TestPlatform p;
+        auto& svc = startOnline(p);
+        p.prefs().setString("read_map", R"({"stage_01.1.2":500})");
+        const QByteArray reply = dumpCompact(
+            Json{{"entries", Json::array({Json{{"key", "read_map"}, {"value", R"({"stage_03.3.2":9})"}},
+                                          Json{{"key", "settings_sound"}, {"value", true}}})},
+                 {"server_time", "2026-03-01T09:00:00+08:00"}});
+        svc.on("POST", kMerge, FakeReply::json(200, reply));
+        svc.on("POST", kPush, FakeReply::json(200, "{}"));
+        svc.on("GET", kPull, FakeReply::json(200, reply));
+        svc.on(stalled == kPull ? "GET" : "POST", stalled, FakeReply::stall());
+
+        auto run = SyncService::startupRun();
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
+        const auto sentBefore = svc.requests().size();
+        runTask(LocalDataWipe::wipeAll(false));
+        svc.releaseStalled(FakeReply::json(200, reply));
+        runTask(std::move(run));
+
+        QVERIFY2(p.prefs().keys().isEmpty(), qPrintable(p.prefs().keys().join(", ")));
+        QCOMPARE(svc.requests().size(), sentBefore);
+        QVERIFY(SyncService::_instance().token.isEmpty());
     }
 
     void unreadableStoreEndsTheRunBeforeAnyExchange() {

@@ -1,0 +1,68 @@
+// A 150,000-item read-history pull through the fake service into a SQLite store: the longest time the
+// event loop went without a turn while it ran, from the request to the stored map.
+#include "bench_util.h"
+
+#include "platform/preferences_store.h"
+#include "services/access_service.h"
+#include "support/device_token.h"
+#include "support/run_task.h"
+#include "support/test_platform.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace lumavo;
+
+namespace {
+
+QByteArray historyReply(int items) {
+    QByteArray out = R"({"items":[)";
+    out.reserve(items * 80);
+    for (int i = 0; i < items; ++i) {
+        if (i)
+            out += ',';
+        out += R"({"stage":"stage_)" + QByteArray::number(i % 24 + 1) + R"(","section":")" +
+               QByteArray::number(i) + R"(.2","read_at":"2026-03-01T09:00:00.)" +
+               QByteArray::number(i % 1000) + R"(Z"})";
+    }
+    out += "]}";
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    constexpr int kItems = 150000;
+    test::TestPlatform::Options options;
+    options.sqlitePrefs = true;
+    test::TestPlatform p(options);
+    auto& svc = p.startService();
+    test::logIn(p, QStringLiteral("dev-1"));
+    svc.on("GET", QStringLiteral("/api/v1/content/read-history"),
+           test::FakeReply::json(200, historyReply(kItems)));
+
+    std::vector<double> stalls;
+    for (int run = 0; run < 3; ++run) {
+        p.prefs().remove(AccessService::kReadMapKey);
+        double longest = 0;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+            gap.restart();
+        });
+        beat.start(1);
+        if (!test::runTask(AccessService::pullReadHistory()))
+            std::fprintf(stderr, "read history pull failed\n");
+        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+        if (AccessService::_readMapNow().size() != kItems)
+            std::fprintf(stderr, "read history pull stored %lld keys\n",
+                         static_cast<long long>(AccessService::_readMapNow().size()));
+        stalls.push_back(longest);
+    }
+    bench::report("read history 150000 pull longest ui stall", bench::median(stalls), "ms");
+    return 0;
+}
