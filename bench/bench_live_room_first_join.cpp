@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
                test::FakeReply::json(200, R"({"rooms":[{"class_id":"c1","title":"晨读","status":"live"}]})"));
     service.on(
         "POST", QStringLiteral("/api/v1/live/room/c1/token"),
-        test::FakeReply::json(200, QStringLiteral(R"({"ok":true,"token":"t","wsUrl":"ws://127.0.0.1:%1"})")
-                                       .arg(livekit.serverPort())
-                                       .toUtf8()));
+        test::FakeReply::json(
+            200, QStringLiteral(R"({"ok":true,"token":"bench-room-token","wsUrl":"ws://127.0.0.1:%1"})")
+                     .arg(livekit.serverPort())
+                     .toUtf8()));
     test::logIn(platform, QStringLiteral("bench-device"));
 
     NavigationStack stack;
