@@ -33,8 +33,13 @@ std::optional<QDateTime> time(const Json& object, std::initializer_list<const ch
     if (!value || !value->is_string())
         return std::nullopt;
     std::optional<QDateTime> t = IsoTime::parse(toQString(value->get<std::string>()));
-    if (t && t->timeSpec() != Qt::LocalTime)
+    if (t && t->timeSpec() != Qt::LocalTime) {
         t = t->toUTC(); // an offset time becomes the same instant in UTC
+        // The cache writes it in that form, which reads back only with a year from 1 to 9999; outside
+        // them it is as good as unparsable.
+        if (const int year = t->date().year(); year < 1 || year > 9999)
+            return std::nullopt;
+    }
     return t;
 }
 

@@ -26,8 +26,8 @@ struct LiveClassInfo {
 
     // The class of a service or cache object; nullopt when a text member is not a string or "is_host" not a
     // boolean. A missing or null member takes its fallback. A time is read only from a string: with "Z" or
-    // an offset it is that instant in UTC, without a zone a local time; a text that does not parse is
-    // missing.
+    // an offset it is that instant in UTC, without a zone a local time; a text that does not parse, or an
+    // instant outside the years 1 to 9999 in UTC, is missing.
     static std::optional<LiveClassInfo> fromJson(const Json& object);
     // The cache's form, which fromJson reads back to the same values.
     Json toJson() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -21,7 +22,8 @@ public:
 
 signals:
     // To the page.
-    void connectRequested(int call, const QString& url, const QString& token);
+    // `limits` are the client's own connect options (websocketTimeout, peerConnectionTimeout, maxRetries).
+    void connectRequested(int call, const QString& url, const QString& token, const QJsonObject& limits);
     void microphoneRequested(int call, bool on);
     void cameraRequested(int call, bool on);
     void disconnectRequested(int call);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "live_web/live_web_export.h"
+
 #include <QStringList>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -8,7 +10,7 @@ namespace lumavo {
 
 // The room's own page: it stays on its one address, is granted the microphone and camera (and nothing
 // else, and nobody else), and hands its console to our log without the token.
-class LiveWebPage : public QWebEnginePage {
+class LUMAVO_LIVE_WEB LiveWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
     static QUrl address();

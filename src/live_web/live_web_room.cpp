@@ -16,6 +16,14 @@ namespace {
 
 const QString kGone = QStringLiteral("gone");
 
+QHash<QString, QList<LiveVideoPublication>> videoByIdentity(const QList<LiveRemoteParticipant>& people) {
+    QHash<QString, QList<LiveVideoPublication>> video;
+    for (const LiveRemoteParticipant& p : people)
+        if (!p.videoPublications.isEmpty())
+            video.insert(p.identity, p.videoPublications);
+    return video;
+}
+
 // Awaits an answer without touching the room, which may be gone by then.
 QCoro::Task<void> answered(Completion<QString> done) {
     const QString code = co_await done;
@@ -163,7 +171,11 @@ QCoro::Task<void> LiveWebRoom::_call(Op op, bool on, QString url, QString token)
     m_calls.insert(call, done);
     switch (op) {
     case Op::Connect:
-        emit m_bridge->connectRequested(call, url, token);
+        emit m_bridge->connectRequested(
+            call, url, token,
+            QJsonObject{{QStringLiteral("websocketTimeout"), LiveConnectLimits::websocketMs},
+                        {QStringLiteral("peerConnectionTimeout"), LiveConnectLimits::peerConnectionMs},
+                        {QStringLiteral("maxRetries"), LiveConnectLimits::maxRetries}});
         break;
     case Op::Microphone:
         emit m_bridge->microphoneRequested(call, on);
@@ -207,7 +219,11 @@ void LiveWebRoom::_readPeople(const QJsonArray& people) {
         }
         remotes.append(person);
     }
+    // The page reports every change; one in who publishes what video is an event of its own.
+    const bool videoChanged = videoByIdentity(remotes) != videoByIdentity(m_remotes);
     m_remotes = remotes;
+    if (videoChanged)
+        emit videoPublicationsChanged();
 }
 
 void LiveWebRoom::_event(const QString& name) {

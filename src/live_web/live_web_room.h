@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async.h"
+#include "live_web/live_web_export.h"
 #include "platform/live_room.h"
 #include "ui/completion.h"
 
@@ -22,7 +23,7 @@ class LiveWebPage;
 // A LiveKit room run by LiveKit's own JavaScript client in a page of the web engine. The page loads as
 // the room is made; every operation is a call to the page that it answers with a short code, turned here
 // into our own text. The picture is the page itself, shown in a view where the app asks for a track.
-class LiveWebRoom : public LiveRoom {
+class LUMAVO_LIVE_WEB LiveWebRoom : public LiveRoom {
     Q_OBJECT
 public:
     explicit LiveWebRoom(std::shared_ptr<QWebEngineProfile> profile);

@@ -4,11 +4,16 @@
 
 #include <QByteArray>
 #include <QWebEngineProfile>
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace lumavo {
 
 void LiveWebRooms::prepareEngine() {
+#ifdef Q_OS_UNIX
     // Chromium refuses to run its sandbox as root; the engine reads these flags as it starts.
     if (::geteuid() != 0)
         return;
@@ -17,6 +22,7 @@ void LiveWebRooms::prepareEngine() {
         return;
     flags = flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+#endif
 }
 
 LiveWebRooms::LiveWebRooms() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "live_web/live_web_export.h"
 #include "platform/live_room.h"
 
 #include <QtGlobal>
@@ -11,7 +12,7 @@ namespace lumavo {
 
 // Makes rooms on the web engine. Its rooms share one private profile (nothing kept on disk), which goes
 // after the last page made on it.
-class LiveWebRooms : public LiveRooms {
+class LUMAVO_LIVE_WEB LiveWebRooms : public LiveRooms {
 public:
     LiveWebRooms();
     ~LiveWebRooms() override;
@@ -27,4 +28,4 @@ private:
 } // namespace lumavo
 
 // The one entry point the app resolves when it loads this library: a new factory, owned by the caller.
-extern "C" Q_DECL_EXPORT lumavo::LiveRooms* lumavo_live_web_rooms();
+extern "C" LUMAVO_LIVE_WEB lumavo::LiveRooms* lumavo_live_web_rooms();

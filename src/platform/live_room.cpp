@@ -2,8 +2,14 @@
 
 namespace lumavo {
 
-// Defined here so the room's type information exists once, in this library, for the app and the web part.
+// Defined here so the rooms' and the error's type information exist once, in this library, for the app and
+// the web part.
+LiveRoomError::~LiveRoomError() = default;
 LiveRoom::~LiveRoom() = default;
 LiveRooms::~LiveRooms() = default;
+
+QCoro::Task<bool> LiveRooms::warmUp() {
+    co_return true;
+}
 
 } // namespace lumavo

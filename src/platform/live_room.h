@@ -9,13 +9,21 @@
 
 class QWidget;
 
+// The room interface is a shared library of its own: what it exports is marked.
+#if defined(LUMAVO_LIVE_API_BUILD)
+#define LUMAVO_LIVE_API Q_DECL_EXPORT
+#else
+#define LUMAVO_LIVE_API Q_DECL_IMPORT
+#endif
+
 namespace lumavo {
 
 // A room operation that failed; what() is a short text for the user that never carries the access token
 // or the address's query.
-class LiveRoomError : public std::runtime_error {
+class LUMAVO_LIVE_API LiveRoomError : public std::runtime_error {
 public:
     explicit LiveRoomError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    ~LiveRoomError() override;
     QString text() const { return QString::fromStdString(what()); }
 };
 
@@ -35,11 +43,25 @@ struct LiveRemoteParticipant {
     bool operator==(const LiveRemoteParticipant&) const = default;
 };
 
+// What the room's client is given as its own limits for a connect, and the longest a connect can take
+// under them: the first signalling path (its WebSocket, then the client's 3 s probe of why it failed), the
+// older path it then falls back to (its WebSocket, then the client's 5 s for the first message), and the
+// peer connection. A server that cannot be reached is not tried again.
+struct LiveConnectLimits {
+    static constexpr int websocketMs = 10000;
+    static constexpr int peerConnectionMs = 15000;
+    static constexpr int maxRetries = 1; // the first attempt only
+    static constexpr int failureProbeMs = 3000;
+    static constexpr int firstMessageMs = 5000;
+    static constexpr int clientWorstCaseMs =
+        (websocketMs + failureProbeMs) + (websocketMs + firstMessageMs) + peerConnectionMs;
+};
+
 // One LiveKit room. Its four signals are the room's events, delivered on the UI thread; whoever listens
 // connects them to a context object of its own (the listener) and releases it before the room. Destroying
 // the room releases it and ends its connection: an operation still waiting then fails with LiveRoomError
 // and touches nothing of the room afterwards.
-class LiveRoom : public QObject {
+class LUMAVO_LIVE_API LiveRoom : public QObject {
     Q_OBJECT
 public:
     ~LiveRoom() override;
@@ -62,12 +84,20 @@ signals:
     void roomDisconnected();
     void participantConnected();
     void participantDisconnected();
+    // A remote participant's video publications changed (published, subscribed, muted, unmuted,
+    // unpublished, its permission) while nobody joined or left.
+    void videoPublicationsChanged();
 };
 
 // Makes rooms with default options.
-class LiveRooms {
+class LUMAVO_LIVE_API LiveRooms {
 public:
     virtual ~LiveRooms();
+    // Gets ready what a first room needs, holding the UI thread as little as it can (a web engine's
+    // libraries are read on a worker thread); false when there is no room backend. Callers may overlap,
+    // and a room can be made without it: the first one then does what is left, on the spot.
+    virtual QCoro::Task<bool> warmUp();
+    // Null when there is no room backend.
     virtual std::unique_ptr<LiveRoom> createRoom() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/live_web_loader.h"
 
 #include "platform/live_room.h"
+#include "ui/completion.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -47,17 +48,90 @@ void shareGlContexts() {
 
 } // namespace
 
-LiveWebLoader::LiveWebLoader(QString dir) : m_dir(std::move(dir)) {}
+// What rooms() gives: the part's rooms once it is loaded, loading it when first asked.
+class LiveWebLoader::Rooms : public LiveRooms {
+public:
+    explicit Rooms(LiveWebLoader* loader) : m_loader(loader) {}
+    ~Rooms() override {
+        // Whoever still waits hears there are no rooms (the loader is going).
+        for (Completion<bool> waiter : std::exchange(m_waiters, {}))
+            waiter.complete(false);
+    }
+
+    QCoro::Task<bool> warmUp() override {
+        if (m_loader->m_tried)
+            co_return m_loader->m_rooms != nullptr;
+        // Each waiter has its own completion; this object may be gone when it resumes.
+        Completion<bool> done;
+        m_waiters.append(done);
+        m_loader->_read();
+        co_return co_await done;
+    }
+
+    std::unique_ptr<LiveRoom> createRoom() override {
+        LiveRooms* rooms = m_loader->loadNow();
+        return rooms ? rooms->createRoom() : nullptr;
+    }
+
+    void finish(bool ok) {
+        for (Completion<bool> waiter : std::exchange(m_waiters, {}))
+            waiter.complete(ok);
+    }
+
+private:
+    LiveWebLoader* m_loader;
+    QList<Completion<bool>> m_waiters;
+};
+
+LiveWebLoader::LiveWebLoader(QString dir)
+    : m_dir(std::move(dir)), m_standIn(std::make_unique<Rooms>(this)),
+      m_context(std::make_unique<QObject>()) {}
 
 // The rooms go before the library's code would; the library itself stays loaded (the web engine cannot
 // be unloaded from a running process).
-LiveWebLoader::~LiveWebLoader() = default;
+LiveWebLoader::~LiveWebLoader() {
+    if (m_worker.joinable())
+        m_worker.join();
+    m_context.reset(); // an answer still queued goes with it
+    m_standIn.reset();
+    m_rooms.reset();
+}
 
 QString LiveWebLoader::libraryPath(const QString& dir) {
     return QDir(dir).filePath(QStringLiteral("lumavo_live_web"));
 }
 
 LiveRooms* LiveWebLoader::rooms() {
+    return m_standIn.get();
+}
+
+void LiveWebLoader::_read() {
+    if (m_reading || m_tried)
+        return;
+    m_reading = true;
+    // The engine checks for the shared context as its library loads.
+    shareGlContexts();
+    // The worker is joined before the context goes, and a queued answer goes with the context.
+    QObject* context = m_context.get();
+    m_worker = std::thread([this, path = libraryPath(m_dir), context] {
+        // Reading and relocating the libraries is most of the load: off the UI thread. The library stays
+        // loaded; loadNow() finds it there.
+        QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        const bool ok = library.load();
+        QMetaObject::invokeMethod(
+            context, [this, ok] { _readDone(ok); }, Qt::QueuedConnection);
+    });
+}
+
+void LiveWebLoader::_readDone(bool ok) {
+    m_reading = false;
+    m_readOffUiThread = ok && !m_tried;
+    LiveRooms* rooms = loadNow(); // what is left: the part's rooms, on the UI thread
+    m_standIn->finish(rooms != nullptr);
+}
+
+LiveRooms* LiveWebLoader::loadNow() {
     if (m_tried)
         return m_rooms.get();
     m_tried = true;

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <memory>
+#include <thread>
+
+class QObject;
 
 namespace lumavo {
 
@@ -18,14 +21,30 @@ public:
     LiveWebLoader(const LiveWebLoader&) = delete;
     LiveWebLoader& operator=(const LiveWebLoader&) = delete;
 
-    // The rooms of the web part, loading it on the first call; null when it cannot be loaded.
+    // The rooms, at once and without loading anything: their warmUp() reads the web part's libraries on
+    // a worker thread (the engine's hundreds of megabytes would hold the window for a good part of a
+    // second) and then makes the part's rooms on the UI thread; a room made before that loads the part on
+    // the spot. warmUp() answers false, and no room is made, when the part cannot be loaded.
     LiveRooms* rooms();
+    // The part's own rooms, loading it now on the UI thread; null when it cannot be loaded.
+    LiveRooms* loadNow();
+    // Whether the libraries were read on the worker thread (rather than by loadNow() on the spot).
+    bool readOffUiThread() const { return m_readOffUiThread; }
     static QString libraryPath(const QString& dir);
 
 private:
+    class Rooms;
+    void _read();
+    void _readDone(bool ok);
+
     QString m_dir;
     bool m_tried = false;
-    std::unique_ptr<LiveRooms> m_rooms;
+    bool m_reading = false;
+    bool m_readOffUiThread = false;
+    std::unique_ptr<LiveRooms> m_rooms; // the part's own
+    std::unique_ptr<Rooms> m_standIn;   // what rooms() gives
+    std::unique_ptr<QObject> m_context; // the worker's answer reaches the loader while this exists
+    std::thread m_worker;
 };
 
 } // namespace lumavo

@@ -1,6 +1,7 @@
 #include "screens/live_class_screen.h"
 
 #include "platform/clock.h"
+#include "platform/live_room.h"
 #include "platform/platform.h"
 #include "screens/live_room_screen.h"
 #include "screens/page_parts.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lumavo {
 
@@ -103,7 +105,23 @@ QCoro::Task<void> LiveClassScreen::_loadClasses() {
     }
     m_loading = false;
     _render();
+    _warmUpRooms();
     emit loadFinished();
+}
+
+void LiveClassScreen::_warmUpRooms() {
+    // The room backend is slow to load the first time (a web engine): with a class to join on screen, it
+    // loads once the list is painted and the user reads it, rather than after the tap on "加入直播".
+    const QDateTime now = Platform::clock().now();
+    const bool joinable = std::any_of(m_classes.begin(), m_classes.end(),
+                                      [&](const LiveClassInfo& c) { return c.isLive(now); });
+    if (m_warmUpAsked || !joinable)
+        return;
+    m_warmUpAsked = true;
+    Platform::clock().callAfter(this, kWarmUpDelayMs, [] {
+        if (LiveRooms* rooms = Platform::liveRooms())
+            detach(rooms->warmUp(), "live rooms warm-up");
+    });
 }
 
 void LiveClassScreen::_restyle() {

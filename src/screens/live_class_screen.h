@@ -16,6 +16,9 @@ namespace lumavo {
 class LiveClassScreen : public Page {
     Q_OBJECT
 public:
+    // How long after it shows a class to join the page has the room backend get ready.
+    static constexpr int kWarmUpDelayMs = 300;
+
     explicit LiveClassScreen(QWidget* parent = nullptr);
     ~LiveClassScreen() override;
 
@@ -40,6 +43,7 @@ private:
     QWidget* _buildCard(const LiveClassInfo& info, const QDateTime& now, int index);
     QWidget* _buildAction(const LiveClassInfo& info, const QDateTime& now);
     void _openRoom(const LiveClassInfo& info);
+    void _warmUpRooms();
     void _restyle();
 
     QList<LiveClassInfo> m_classes;
@@ -50,6 +54,7 @@ private:
     int m_generation = 0; // of the latest load; an earlier one's result is ignored
     int m_renders = 0;    // cards still to come belong to the body of this render only
     bool m_cardsPending = false;
+    bool m_warmUpAsked = false;
     LifeToken m_life; // reset first thing in the destructor
 };
 

@@ -128,12 +128,18 @@ void LiveRoomScreen::_release() {
 
 QCoro::Task<void> LiveRoomScreen::_join() {
     const LifeToken::Watch life = m_life.watch();
+    if (m_leaving)
+        co_return;
     const int join = ++m_join;
     // At most one room: one still connecting, or left from a failed join, goes first.
     _release();
     m_connected = false;
     m_status = QStringLiteral("正在连接课堂…");
     _rebuild();
+    // The room backend gets ready (off the UI thread where it can) while the token is asked for.
+    LiveRooms* rooms = Platform::liveRooms();
+    if (rooms)
+        detach(rooms->warmUp(), "live rooms");
 
     const LiveRoomTicket ticket = co_await LiveRoomService::requestToken(m_classId, m_isHost);
     if (!life.alive() || join != m_join)
@@ -151,13 +157,15 @@ QCoro::Task<void> LiveRoomScreen::_join() {
     case LiveRoomTicket::Outcome::Granted:
         break;
     }
-    LiveRooms* rooms = Platform::liveRooms();
-    if (!rooms) {
+    const bool ready = rooms && co_await rooms->warmUp();
+    if (!life.alive() || join != m_join)
+        co_return;
+    std::unique_ptr<LiveRoom> made = ready ? rooms->createRoom() : nullptr;
+    if (!made) {
         _fail(QStringLiteral("连接失败：本机没有直播组件"));
         co_return;
     }
-
-    m_room = rooms->createRoom();
+    m_room = std::move(made);
     m_listener = std::make_unique<QObject>();
     LiveRoom* room = m_room.get();
     connect(room, &LiveRoom::roomConnected, m_listener.get(), [this] {
@@ -168,10 +176,13 @@ QCoro::Task<void> LiveRoomScreen::_join() {
     connect(room, &LiveRoom::roomDisconnected, m_listener.get(), [this] {
         m_connected = false;
         m_status = QStringLiteral("连接已断开");
-        _rebuild();
+        if (!m_leaving) // a page that is closing stays as it is
+            _rebuild();
     });
     connect(room, &LiveRoom::participantConnected, m_listener.get(), [this] { _rebuild(); });
     connect(room, &LiveRoom::participantDisconnected, m_listener.get(), [this] { _rebuild(); });
+    // The teacher's camera comes, is muted or goes while nobody joins or leaves.
+    connect(room, &LiveRoom::videoPublicationsChanged, m_listener.get(), [this] { _rebuild(); });
 
     const Failure connectFailure =
         co_await withinLimit(m_listener.get(), room->connectTo(ticket.wsUrl, ticket.token), kConnectLimitMs,
@@ -261,18 +272,21 @@ QCoro::Task<void> LiveRoomScreen::_toggleMic() {
     _rebuild();
 }
 
-QCoro::Task<void> LiveRoomScreen::_leave() {
+QCoro::Task<bool> LiveRoomScreen::confirmLeave() {
     const LifeToken::Watch life = m_life.watch();
-    if (m_leaving)
+    co_await _disconnect();
+    if (!life.alive())
+        co_return false; // the stack checks the page itself
+    co_return true;
+}
+
+QCoro::Task<void> LiveRoomScreen::_disconnect() {
+    if (m_leaving || !m_room)
         co_return;
     m_leaving = true;
-    if (m_room) {
-        // A server that does not answer keeps nobody here: the page's release ends the connection anyway.
-        co_await withinLimit(m_listener.get(), m_room->disconnectFrom(), kLeaveLimitMs, QString());
-        if (!life.alive())
-            co_return;
-    }
-    back();
+    // A server that does not answer keeps nobody here: the page's release ends the connection anyway.
+    // The page closes next; it stays leaving.
+    co_await withinLimit(m_listener.get(), m_room->disconnectFrom(), kLeaveLimitMs, QString());
 }
 
 // --- The page
@@ -373,7 +387,8 @@ QWidget* LiveRoomScreen::_buildConnected() {
     m_leaveButton = roundButton("leaveButton");
     m_leaveButton->setIconSize(QSize(30, 30));
     m_leaveButton->setToolTip(QStringLiteral("离开课堂"));
-    connect(m_leaveButton, &QToolButton::clicked, this, [this] { detach(_leave(), "leave live room"); });
+    // Leaving is the page's way back, which disconnects first.
+    connect(m_leaveButton, &QToolButton::clicked, this, &LiveRoomScreen::back);
     barLayout->addStretch(1);
     // The host's alone.
     barLayout->addWidget(m_micButton);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async.h"
+#include "platform/live_room.h"
 #include "ui/page.h"
 
 #include <QString>
@@ -17,7 +18,6 @@ namespace lumavo {
 
 class Chip;
 class LineHeightLabel;
-class LiveRoom;
 class LiveVideoView;
 
 // A live class joined as a LiveKit room: the token from the service, then the room, the teacher's video,
@@ -25,7 +25,9 @@ class LiveVideoView;
 class LiveRoomScreen : public Page {
     Q_OBJECT
 public:
-    static constexpr int kConnectLimitMs = 20000;
+    // Longer than the room's client may take with the limits it is given, so a slow join that would
+    // still succeed is not cut short.
+    static constexpr int kConnectLimitMs = LiveConnectLimits::clientWorstCaseMs + 2000;
     static constexpr int kLeaveLimitMs = 3000;
 
     LiveRoomScreen(QString classId, QString title, bool isHost, QWidget* parent = nullptr);
@@ -42,6 +44,10 @@ public:
     // What a failure text may show of a room's own words: never the token nor the address's query.
     static QString _redacted(QString text, const QString& token, const QString& url);
 
+    // Every way back (the back button, Esc, the leave button) leaves the room first, as the leave button
+    // does: disconnect, waiting at most kLeaveLimitMs.
+    QCoro::Task<bool> confirmLeave() override;
+
 signals:
     // Each time a join has ended, either way.
     void joinFinished();
@@ -50,7 +56,7 @@ private:
     QCoro::Task<void> _join();
     QCoro::Task<std::optional<QString>> _publish(LiveRoom* room, LifeToken::Watch life, int join);
     QCoro::Task<void> _toggleMic();
-    QCoro::Task<void> _leave();
+    QCoro::Task<void> _disconnect();
     void _fail(const QString& error);
     // Releases the listener, then the room (which ends its connection).
     void _release();

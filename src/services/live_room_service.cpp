@@ -27,17 +27,26 @@ QString LiveRoomService::_tokenUrl(const QString& origin, const QString& classId
            (isHost ? QStringLiteral("/host-token") : QStringLiteral("/token"));
 }
 
-bool LiveRoomService::_roomAddressAllowed(const QString& url) {
+std::optional<QString> LiveRoomService::_roomAddress(const QString& url) {
     const QUrl u(url, QUrl::StrictMode);
     if (!u.isValid() || u.host().isEmpty())
-        return false;
+        return std::nullopt;
     const QString scheme = u.scheme().toLower();
-    if (scheme == u"wss")
-        return true;
-    if (scheme != u"ws")
-        return false;
-    const QString host = u.host().toLower();
-    return host == u"localhost" || QHostAddress(host).isLoopback();
+    const bool secure = scheme == u"wss" || scheme == u"https";
+    if (!secure && scheme != u"ws" && scheme != u"http")
+        return std::nullopt;
+    if (!secure) {
+        const QString host = u.host().toLower();
+        if (host != u"localhost" && !QHostAddress(host).isLoopback())
+            return std::nullopt;
+    }
+    // The client takes an http(s) address as its ws(s) form; the rest of the text stays as it came.
+    const QString rest = url.mid(url.indexOf(u':'));
+    return (secure ? QStringLiteral("wss") : QStringLiteral("ws")) + rest;
+}
+
+bool LiveRoomService::_roomAddressAllowed(const QString& url) {
+    return _roomAddress(url).has_value();
 }
 
 QCoro::Task<LiveRoomTicket> LiveRoomService::requestToken(QString classId, bool isHost) {
@@ -76,11 +85,12 @@ QCoro::Task<LiveRoomTicket> LiveRoomService::requestToken(QString classId, bool 
         const auto wsUrl = jsonString(*reply, "wsUrl");
         if (!roomToken || !wsUrl)
             co_return failed(QStringLiteral("服务器回复不完整"));
-        if (!_roomAddressAllowed(*wsUrl))
+        const std::optional<QString> address = _roomAddress(*wsUrl);
+        if (!address)
             co_return failed(QStringLiteral("直播服务器地址无效"));
         ticket.outcome = LiveRoomTicket::Outcome::Granted;
         ticket.token = *roomToken;
-        ticket.wsUrl = *wsUrl;
+        ticket.wsUrl = *address;
         co_return ticket;
     } catch (const std::exception&) {
         co_return failed(QStringLiteral("无法连接服务器"));

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <chrono>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace lumavo {
@@ -33,7 +34,10 @@ public:
     static QCoro::Task<LiveRoomTicket> requestToken(QString classId, bool isHost);
     // The token request's address for an origin.
     static QString _tokenUrl(const QString& origin, const QString& classId, bool isHost);
-    // A room address the client may connect to: wss, or ws on this machine only.
+    // The address the client connects to for a room address from the service: wss as it is, https as
+    // wss (as the client itself would take it), and ws or http (as ws) on this machine only; none for
+    // anything else.
+    static std::optional<QString> _roomAddress(const QString& url);
     static bool _roomAddressAllowed(const QString& url);
 };
 

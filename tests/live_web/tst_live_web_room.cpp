@@ -159,6 +159,48 @@ private slots:
         QVERIFY(view.isNull());
     }
 
+    // A snapshot the page sends is an event of the room when a video publication changed in it, so the
+    // screen hears of a camera that comes, is muted or goes without anybody joining or leaving.
+    void videoChangesFromThePageAreEvents() {
+        LiveRooms* rooms = loader().rooms();
+        QVERIFY(rooms);
+        std::unique_ptr<LiveRoom> room = rooms->createRoom();
+        LiveWebRoom* web = webRoom(room);
+        QCOMPARE(runTask(web->whenReady(), kEngineLimitMs), QString());
+        QObject* bridge = web->page()->webChannel()->registeredObjects().value(QStringLiteral("bridge"));
+        QVERIFY(bridge);
+        QSignalSpy reports(bridge, SIGNAL(participantsChanged(QJsonArray)));
+        QSignalSpy changed(room.get(), &LiveRoom::videoPublicationsChanged);
+        // Sent from the page over the web channel, as the page's own script sends it.
+        auto send = [&](const QString& people) {
+            const qsizetype before = reports.size();
+            web->page()->runJavaScript(QStringLiteral("new QWebChannel(qt.webChannelTransport, function (c) {"
+                                                      " c.objects.bridge.participants(%1); });")
+                                           .arg(people));
+            return QTest::qWaitFor([&] { return reports.size() > before; }, kEngineLimitMs);
+        };
+        const QString teacher = QStringLiteral(R"([{"identity":"t1","name":"%1","video":[%2]}])");
+        const QString video = QStringLiteral(R"({"sid":"TR_v1","allowed":true,"track":%1,"muted":%2})");
+        QVERIFY(send(teacher.arg("老师", "")));
+        QCOMPARE(changed.size(), 0); // joined without a camera: the join is its own event
+        QVERIFY(send(teacher.arg("老师", video.arg("false", "false"))));
+        QCOMPARE(changed.size(), 1); // published
+        QVERIFY(send(teacher.arg("老师", video.arg("true", "false"))));
+        QCOMPARE(changed.size(), 2); // subscribed
+        QVERIFY(room->remoteParticipants().first().videoPublications.first().hasTrack);
+        QVERIFY(send(teacher.arg("王老师", video.arg("true", "false"))));
+        QCOMPARE(changed.size(), 2); // a new name is no change of the video
+        QCOMPARE(room->remoteParticipants().first().name, QStringLiteral("王老师"));
+        QVERIFY(send(teacher.arg("王老师", video.arg("true", "true"))));
+        QCOMPARE(changed.size(), 3); // muted
+        QVERIFY(room->remoteParticipants().first().videoPublications.first().muted);
+        QVERIFY(send(teacher.arg("王老师", "")));
+        QCOMPARE(changed.size(), 4); // unpublished
+        QVERIFY(send(QStringLiteral("[]")));
+        QCOMPARE(changed.size(), 4); // left without a camera
+        QVERIFY(room->remoteParticipants().isEmpty());
+    }
+
     // The client asks for the microphone through the engine's permission path, which is answered (the
     // fake device stands in for a sound card); with no server the publishing then fails with our text.
     void microphoneRequestIsAnswered() {
@@ -227,6 +269,14 @@ private slots:
 
         QStringList texts = log.lines();
         QVERIFY(texts.join('\n').contains(QStringLiteral("[live]")));
+        // The client was given its limits, which ours waits out.
+        const QString limits =
+            QStringLiteral("[live] connect limits: websocket %1 ms, peer connection %2 ms, "
+                           "retries %3")
+                .arg(LiveConnectLimits::websocketMs)
+                .arg(LiveConnectLimits::peerConnectionMs)
+                .arg(LiveConnectLimits::maxRetries);
+        QVERIFY2(texts.join('\n').contains(limits), qPrintable(texts.join('\n')));
         texts << error << page->statusText();
         for (const QString& text : std::as_const(texts)) {
             QVERIFY2(!text.contains(token), qPrintable(text));

@@ -6,6 +6,7 @@
 #include "platform/live_web_loader.h"
 #include "support/log_capture.h"
 #include "support/prepare_widget_tests.h"
+#include "support/run_task.h"
 
 #include <QFile>
 #include <QOpenGLContext>
@@ -49,10 +50,17 @@ private slots:
         LiveWebLoader loader(QStringLiteral(LUMAVO_BINARY_DIR "/src/app"));
         LiveRooms* rooms = loader.rooms();
         QVERIFY(rooms);
+        QVERIFY(!webEngineInProcess()); // nothing is read until the rooms are wanted
+        // Two callers at once share one load; its libraries are read off the UI thread.
+        QCoro::Task<bool> first = rooms->warmUp();
+        QVERIFY(runTask(rooms->warmUp(), kEngineLimitMs));
+        QVERIFY(runTask(std::move(first), kEngineLimitMs));
         QVERIFY(webEngineInProcess());
+        QVERIFY(loader.readOffUiThread());
         QOpenGLContext* shared = qt_gl_global_share_context();
         QVERIFY(shared);
         QCOMPARE(loader.rooms(), rooms);
+        QVERIFY(runTask(rooms->warmUp(), kEngineLimitMs));
         QCOMPARE(qt_gl_global_share_context(), shared);
 
         // The engine runs the room's page: the client says it is ready.
@@ -65,6 +73,15 @@ private slots:
         QVERIFY2(!said.contains(QStringLiteral("AA_ShareOpenGLContexts")), qPrintable(said));
         if (shared->isValid())
             QVERIFY2(!said.contains(QStringLiteral("OpenGL context creation failed")), qPrintable(said));
+    }
+
+    void aMissingPartMeansNoRooms() {
+        LogCapture log;
+        LiveWebLoader loader(QStringLiteral(LUMAVO_BINARY_DIR "/no-such-folder"));
+        QVERIFY(!runTask(loader.rooms()->warmUp(), kEngineLimitMs));
+        QVERIFY(!loader.rooms()->createRoom());
+        QVERIFY(!loader.readOffUiThread());
+        QVERIFY(log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("[live] no web part")));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "ui/snack_bar.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -303,6 +304,41 @@ private slots:
         QCOMPARE(room->classId(), QStringLiteral("c7"));
         QVERIFY(room->isHost());
         QCOMPARE(room->appBar()->title(), QStringLiteral("晨读"));
+    }
+
+    // The room backend (a web engine, slow to load) gets ready while the user looks at a list with a
+    // class to join, once the list is on screen, so the tap on "加入直播" does not wait for it.
+    void aListWithALiveClassPreparesTheRooms_data() {
+        QTest::addColumn<QByteArray>("rooms");
+        QTest::addColumn<int>("prepared");
+        QTest::newRow("a class is live") << kTwo << 1;
+        QTest::newRow("none is live")
+            << QByteArray(
+                   R"({"rooms":[{"class_id":"b","status":"scheduled","scheduled_at":"2026-03-02T19:30:00"},)"
+                   R"({"class_id":"c","status":"ended"}]})")
+            << 0;
+        QTest::newRow("empty") << QByteArray(R"({"rooms":[]})") << 0;
+    }
+    void aListWithALiveClassPreparesTheRooms() {
+        QFETCH(QByteArray, rooms);
+        QFETCH(int, prepared);
+        TestPlatform p;
+        p.startService().on("GET", kRooms, FakeReply::json(200, rooms));
+        Shown s;
+        QSignalSpy done(s.page, &LiveClassScreen::loadFinished);
+        QVERIFY(done.wait(5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(p.liveRooms.warmUpCalls, 0); // not in the frame that shows the list
+        p.clock.advance(LiveClassScreen::kWarmUpDelayMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(p.liveRooms.warmUpCalls, prepared);
+        // Once per page: a refresh asks nothing more.
+        s.page->reload();
+        QVERIFY(done.wait(5000));
+        p.clock.advance(LiveClassScreen::kWarmUpDelayMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(p.liveRooms.warmUpCalls, prepared);
+        QCOMPARE(p.liveRooms.created, 0);
     }
 
     void reminderSaysWhen() {

@@ -11,6 +11,7 @@
 #include "ui/snack_bar.h"
 #include "widgets/live_video_view.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -131,9 +132,6 @@ private slots:
         QTest::newRow("ws to another host")
             << 200 << QByteArray("{\"ok\":true,\"token\":\"t\",\"wsUrl\":\"ws://h\"}") << true
             << "连接失败：直播服务器地址无效";
-        QTest::newRow("https address")
-            << 200 << QByteArray("{\"ok\":true,\"token\":\"t\",\"wsUrl\":\"https://h/rtc\"}") << true
-            << "连接失败：直播服务器地址无效";
         QTest::newRow("array body") << 200 << QByteArray(R"([true])") << true
                                     << "连接失败：服务器回复无法读取";
     }
@@ -154,6 +152,46 @@ private slots:
         QVERIFY(!w.find<QLabel>("roomStatus")->isVisible());
         QVERIFY(w.find<QPushButton>("joinRoomButton")->isVisible());
         QCOMPARE(w.find<QPushButton>("joinRoomButton")->text(), QStringLiteral("进入课堂"));
+    }
+
+    // The client takes an http(s) address as its ws(s) form; plain ws and http stay on this machine.
+    void roomAddresses_data() {
+        QTest::addColumn<QString>("wsUrl");
+        QTest::addColumn<QString>("connectsTo"); // empty: refused
+        QTest::newRow("https as wss") << "https://live.example/rtc?access=abc"
+                                      << "wss://live.example/rtc?access=abc";
+        QTest::newRow("HTTPS in capitals") << "HTTPS://Live.Example:7443"
+                                           << "wss://Live.Example:7443";
+        QTest::newRow("wss as it is") << "wss://live.example"
+                                      << "wss://live.example";
+        QTest::newRow("http on loopback as ws") << "http://127.0.0.1:7880/"
+                                                << "ws://127.0.0.1:7880/";
+        QTest::newRow("ws on loopback") << "ws://localhost:7880"
+                                        << "ws://localhost:7880";
+        QTest::newRow("http elsewhere") << "http://live.example"
+                                        << "";
+        QTest::newRow("ws elsewhere") << "ws://10.0.0.2"
+                                      << "";
+        QTest::newRow("https without a host") << "https:///rtc"
+                                              << "";
+        QTest::newRow("another scheme") << "ftp://live.example"
+                                        << "";
+    }
+    void roomAddresses() {
+        QFETCH(QString, wsUrl);
+        QFETCH(QString, connectsTo);
+        TestPlatform p;
+        serve(p, FakeReply::json(
+                     200, QStringLiteral(R"({"ok":true,"token":"t","wsUrl":"%1"})").arg(wsUrl).toUtf8()));
+        Shown w;
+        QVERIFY(w.waitJoins(1));
+        if (connectsTo.isEmpty()) {
+            QCOMPARE(w.error(), QStringLiteral("连接失败：直播服务器地址无效"));
+            QCOMPARE(p.liveRooms.created, 0);
+            return;
+        }
+        QVERIFY(w.page->isConnected());
+        QCOMPARE(p.liveRooms.last()->calls.first(), QStringLiteral("connect %1 t").arg(connectsTo));
     }
 
     void loopbackWsIsAllowed() {
@@ -284,6 +322,60 @@ private slots:
         Shown w;
         QVERIFY(w.waitJoins(1));
         QCOMPARE(w.find<QLabel>("videoUnavailable")->text(), QStringLiteral("视频渲染不可用"));
+    }
+
+    // Our limit lets the client use every limit it is given (and the ones it has of its own) first.
+    void connectWaitsAsLongAsTheClientMay() {
+        TestPlatform p;
+        serve(p, FakeReply::json(200, kGranted));
+        p.liveRooms.prepare = [](FakeLiveRoom& r) { r.hold << QStringLiteral("connect"); };
+        Shown w;
+        QVERIFY(TestPlatform::spinUntil([&] { return p.liveRooms.created == 1; }));
+        p.clock.advance(LiveConnectLimits::clientWorstCaseMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.joins, 0);
+        QVERIFY(p.liveRooms.last()->finish(QStringLiteral("connect")));
+        QVERIFY(w.waitJoins(1));
+        QVERIFY(w.page->isConnected());
+        QVERIFY(!w.page->errorText());
+        QVERIFY(LiveRoomScreen::kConnectLimitMs > LiveConnectLimits::clientWorstCaseMs);
+    }
+
+    // Teachers turn their camera on and off while the class runs: the video follows each change of the
+    // publications, not only somebody joining or leaving.
+    void videoFollowsPublicationChanges() {
+        TestPlatform p;
+        serve(p, FakeReply::json(200, kGranted));
+        Shown w;
+        QVERIFY(w.waitJoins(1));
+        FakeLiveRoom* room = p.liveRooms.last();
+        room->addRemote({"t1", "王老师", {}});
+        QVERIFY(TestPlatform::spinUntil([&] { return w.find<Chip>("onlineCount")->text() == u"在线 2 人"; }));
+        auto shown = [&]() -> QString {
+            auto* view = w.find<LiveVideoView>("liveVideoView");
+            if (w.find<QWidget>("videoOff")->isVisible())
+                return view ? QStringLiteral("<both>") : QString();
+            return view ? view->publication().trackSid : QStringLiteral("<nothing>");
+        };
+        // Published, then subscribed a moment later.
+        room->setVideo(QStringLiteral("t1"), {{"v1", true, false, false}});
+        flushPostedEvents();
+        QCOMPARE(shown(), QString());
+        room->setVideo(QStringLiteral("t1"), {{"v1", true, true, false}});
+        QVERIFY(TestPlatform::spinUntil([&] { return shown() == u"v1"; }));
+        // Muted: the picture goes, the placeholder comes back.
+        room->setVideo(QStringLiteral("t1"), {{"v1", true, true, true}});
+        QVERIFY(TestPlatform::spinUntil([&] { return shown().isEmpty(); }));
+        room->setVideo(QStringLiteral("t1"), {{"v1", true, true, false}});
+        QVERIFY(TestPlatform::spinUntil([&] { return shown() == u"v1"; }));
+        // Permission withdrawn, then a second camera alone.
+        room->setVideo(QStringLiteral("t1"), {{"v1", false, true, false}, {"v2", true, true, false}});
+        QVERIFY(TestPlatform::spinUntil([&] { return shown() == u"v2"; }));
+        // Unpublished.
+        room->setVideo(QStringLiteral("t1"), {});
+        QVERIFY(TestPlatform::spinUntil([&] { return shown().isEmpty(); }));
+        QCOMPARE(room->rendered, QStringList({"v1", "v1", "v2"}));
+        QCOMPARE(w.find<Chip>("onlineCount")->text(), QStringLiteral("在线 2 人"));
     }
 
     void connectFailureHidesTheSecrets() {
@@ -423,6 +515,52 @@ private slots:
         QCOMPARE(p.liveRooms.alive(), 0);
     }
 
+    // Every way back leaves as the leave button does: the room is asked to disconnect (for at most 3 s)
+    // before the page closes and releases it, so the others see the user go at once.
+    void closingLeavesFirst_data() {
+        QTest::addColumn<bool>("escape"); // else the app bar's back button
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("back, answered") << false << true;
+        QTest::newRow("back, no answer") << false << false;
+        QTest::newRow("Esc, answered") << true << true;
+        QTest::newRow("Esc, no answer") << true << false;
+    }
+    void closingLeavesFirst() {
+        QFETCH(bool, escape);
+        QFETCH(bool, answered);
+        TestPlatform p;
+        serve(p, FakeReply::json(200, kGranted));
+        Shown w;
+        QVERIFY(w.waitJoins(1));
+        QPointer<FakeLiveRoom> room = p.liveRooms.last();
+        room->hold << QStringLiteral("disconnect");
+        if (escape) {
+            QVERIFY(QTest::qWaitForWindowActive(&w.stack));
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : w.page.data(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(w.page->appBar()->backButton(), Qt::LeftButton);
+        }
+        QCOMPARE(room->calls.last(), QStringLiteral("disconnect"));
+        QCOMPARE(w.stack.top(), w.page.data());
+        // A second tap while leaving asks nothing more.
+        QTest::mouseClick(w.page->appBar()->backButton(), Qt::LeftButton);
+        QCOMPARE(room->heldCount(QStringLiteral("disconnect")), 1);
+        if (answered) {
+            QVERIFY(room->finish(QStringLiteral("disconnect")));
+        } else {
+            p.clock.advance(LiveRoomScreen::kLeaveLimitMs - 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(w.stack.top(), w.page.data());
+            p.clock.advance(1);
+        }
+        QVERIFY(TestPlatform::spinUntil([&] { return w.stack.top() != w.page.data(); }));
+        flushPostedEvents();
+        QVERIFY(!w.page);
+        QVERIFY(!room);
+        QCOMPARE(p.liveRooms.alive(), 0);
+    }
+
     void backReleasesTheRoom() {
         TestPlatform p;
         serve(p, FakeReply::json(200, kGranted));
@@ -432,6 +570,17 @@ private slots:
         flushPostedEvents();
         QVERIFY(!w.page);
         QCOMPARE(p.liveRooms.alive(), 0);
+    }
+
+    void noBackendFails() {
+        TestPlatform p;
+        serve(p, FakeReply::json(200, kGranted));
+        p.liveRooms.backend = false;
+        Shown w;
+        QVERIFY(w.waitJoins(1));
+        QCOMPARE(w.error(), QStringLiteral("连接失败：本机没有直播组件"));
+        QVERIFY(p.liveRooms.warmUpCalls >= 1);
+        QCOMPARE(p.liveRooms.created, 0);
     }
 
     void noOriginFails() {

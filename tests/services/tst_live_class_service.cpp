@@ -102,6 +102,17 @@ private slots:
             << "2026-03-01 08:00";
         QTest::newRow("unparsable") << QByteArray(R"({"scheduled_at":"tomorrow"})") << QDateTime() << "";
         QTest::newRow("number") << QByteArray(R"({"scheduled_at":1772366400})") << QDateTime() << "";
+        // The instant must have a year from 1 to 9999 in UTC, where the cache writes it.
+        QTest::newRow("first instant")
+            << QByteArray(R"({"scheduled_at":"0001-01-01T00:00:00Z"})")
+            << QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC) << "0001-01-01 00:00";
+        QTest::newRow("last instant")
+            << QByteArray(R"({"scheduled_at":"9999-12-31T23:59:59.999Z"})")
+            << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC) << "9999-12-31 23:59";
+        QTest::newRow("offset before year 1")
+            << QByteArray(R"({"scheduled_at":"0001-01-01T00:30:00+01:00"})") << QDateTime() << "";
+        QTest::newRow("offset past year 9999")
+            << QByteArray(R"({"scheduled_at":"9999-12-31T23:30:00-01:00"})") << QDateTime() << "";
     }
     void times() {
         QFETCH(QByteArray, json);
@@ -182,6 +193,35 @@ private slots:
         QVERIFY(back[0] == a);
         QCOMPARE(back[0].scheduledAt->timeSpec(), Qt::UTC);
         QVERIFY(back[1] == b);
+    }
+
+    // Whatever a list holds, the cache reads it back the same.
+    void cacheReadsBackEveryTimeTheListTook_data() {
+        QTest::addColumn<QString>("time");
+        QTest::newRow("first instant") << "0001-01-01T00:00:00Z";
+        QTest::newRow("last instant") << "9999-12-31T23:59:59.999Z";
+        QTest::newRow("offset before year 1") << "0001-01-01T00:59:59+01:00";
+        QTest::newRow("offset past year 9999") << "9999-12-31T20:00:00-04:00";
+        QTest::newRow("local first day") << "0001-01-01T00:00:00";
+        QTest::newRow("local last day") << "9999-12-31T23:59:00";
+    }
+    void cacheReadsBackEveryTimeTheListTook() {
+        QFETCH(QString, time);
+        TestPlatform p;
+        const QByteArray body = QStringLiteral(R"({"rooms":[{"class_id":"c1","scheduled_at":"%1",)"
+                                               R"("started_at":"%1","ended_at":"%1"}]})")
+                                    .arg(time)
+                                    .toUtf8();
+        const auto listed = LiveClassService::_parseRooms(body);
+        QVERIFY(listed);
+        QCOMPARE(listed->size(), 1);
+        LiveClassService::cacheClasses(*listed);
+        const QList<LiveClassInfo> back = LiveClassService::getCachedClasses();
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back[0].scheduledAt, listed->first().scheduledAt);
+        QCOMPARE(back[0].startedAt, listed->first().startedAt);
+        QCOMPARE(back[0].endedAt, listed->first().endedAt);
+        QVERIFY(back[0] == listed->first());
     }
 
     void unreadableCacheIsEmpty_data() {

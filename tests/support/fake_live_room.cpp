@@ -97,6 +97,13 @@ void FakeLiveRoom::removeRemote(const QString& identity) {
         emitLater(&LiveRoom::participantDisconnected);
 }
 
+void FakeLiveRoom::setVideo(const QString& identity, const QList<LiveVideoPublication>& video) {
+    for (LiveRemoteParticipant& p : remotes)
+        if (p.identity == identity)
+            p.videoPublications = video;
+    emitLater(&LiveRoom::videoPublicationsChanged);
+}
+
 void FakeLiveRoom::dropConnection() {
     if (!connected)
         return;
@@ -105,7 +112,14 @@ void FakeLiveRoom::dropConnection() {
     emitLater(&LiveRoom::roomDisconnected);
 }
 
+QCoro::Task<bool> FakeLiveRooms::warmUp() {
+    ++warmUpCalls;
+    co_return backend;
+}
+
 std::unique_ptr<LiveRoom> FakeLiveRooms::createRoom() {
+    if (!backend)
+        return nullptr;
     auto room = std::make_unique<FakeLiveRoom>();
     ++created;
     if (prepare)

@@ -36,6 +36,9 @@ public:
     // A remote participant joins (or changes) and the room says so.
     void addRemote(const LiveRemoteParticipant& participant);
     void removeRemote(const QString& identity);
+    // A remote participant's video publications change (published, subscribed, muted, unpublished) and the
+    // room says so.
+    void setVideo(const QString& identity, const QList<LiveVideoPublication>& video);
     // The room drops its connection by itself.
     void dropConnection();
 
@@ -63,7 +66,10 @@ private:
 // Makes FakeLiveRooms and keeps track of them.
 class FakeLiveRooms : public LiveRooms {
 public:
+    QCoro::Task<bool> warmUp() override;
     std::unique_ptr<LiveRoom> createRoom() override;
+    int warmUpCalls = 0;
+    bool backend = true; // false: there is none, warmUp() says so and createRoom() makes nothing
     // Applied to each room as it is made.
     std::function<void(FakeLiveRoom&)> prepare;
     int created = 0;

@@ -125,8 +125,16 @@
     if (!LK || !LK.Room) { bridge.ready(""); return; }
     LK.setLogLevel("warn");
     makeRoom();
-    bridge.connectRequested.connect(function (call, url, token) {
-      settle(call, room.connect(url, token), connectCode);
+    bridge.connectRequested.connect(function (call, url, token, limits) {
+      // The app waits out the sum of these (and the client's fixed ones), so they are given explicitly.
+      const options = {
+        websocketTimeout: limits.websocketTimeout,
+        peerConnectionTimeout: limits.peerConnectionTimeout,
+        maxRetries: limits.maxRetries,
+      };
+      console.info("connect limits: websocket " + options.websocketTimeout + " ms, peer connection " +
+                   options.peerConnectionTimeout + " ms, retries " + options.maxRetries);
+      settle(call, room.connect(url, token, options), connectCode);
     });
     bridge.microphoneRequested.connect(function (call, on) {
       settle(call, room.localParticipant.setMicrophoneEnabled(on), mediaCode);
