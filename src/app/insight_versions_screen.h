@@ -2,6 +2,7 @@
 
 #include "ui/page.h"
 
+#include <QPushButton>
 #include <QString>
 #include <functional>
 
