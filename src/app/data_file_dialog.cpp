@@ -102,6 +102,8 @@ DataFileDialog::DataFileDialog(const StoreOpenError& error, QWidget* parent) : Q
     auto* readOnly = addButton(QStringLiteral("dataFileReadOnly"), QStringLiteral("以只读方式继续"),
                                DataFileChoice::ReadOnly);
     readOnly->setDefault(true); // the way that changes nothing
+    // Enter presses the button that has the focus, which would otherwise be the first one: quitting.
+    readOnly->setFocus();
     layout->addLayout(buttons);
     setMinimumWidth(420);
 }

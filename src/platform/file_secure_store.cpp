@@ -118,14 +118,6 @@ void FileSecureStore::removeNow(const QString& key) {
         writeAll(m_path, obj, m_writer);
 }
 
-void FileSecureStore::dropNow(const QString& key, const Entry& expected) {
-    if (expected.kind == Entry::Kind::None || !QFile::exists(m_path))
-        return;
-    Json obj = readAll(m_path);
-    if (entryIn(obj, key) == expected && obj.erase(toStd(key)) > 0)
-        writeAll(m_path, obj, m_writer);
-}
-
 QCoro::Task<std::optional<QString>> FileSecureStore::read(QString key) {
     co_return readNow(key);
 }

@@ -37,8 +37,6 @@ public:
     void writeNow(const QString& key, const QString& value);
     void markRemovedNow(const QString& key);
     void removeNow(const QString& key);
-    // Drops the key's entry when it still is `expected`, that is when nothing newer came in meanwhile.
-    void dropNow(const QString& key, const Entry& expected);
 
     const QString& path() const { return m_path; }
 

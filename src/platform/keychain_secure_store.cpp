@@ -47,34 +47,58 @@ void KeychainSecureStore::sayUsingFile(const QString& why) {
     m_toldUsingFile = true;
 }
 
-void KeychainSecureStore::note(const KeyringAnswer& answer) {
+bool KeychainSecureStore::note(Op op, const KeyringAnswer& answer) {
     switch (answer.status) {
+    case Status::Done:
+        return true;
+    case Status::NotFound:
+        if (op != Op::Write)
+            return true;
+        // A store that stored nothing: the way a dismissed prompt can come back.
+        m_refused = true;
+        return false;
     case Status::Absent:
         m_absent = true;
-        break;
+        return false;
     case Status::Denied:
         // Asking again would open the same prompt the user just turned down.
         m_refused = true;
-        break;
-    case Status::Done:
-    case Status::NotFound:
+        return false;
     case Status::Failed:
-        break;
+        // A read fails so when no keyring can be reached at all (no session bus: "Could not connect"); a
+        // store or removal fails so when its prompt was dismissed.
+        if (op == Op::Read)
+            m_absent = true;
+        else
+            m_refused = true;
+        return false;
     }
+    return false;
 }
 
 std::shared_ptr<KeychainSecureStore::Pending> KeychainSecureStore::start(Op op, const QString& key,
                                                                          const QString& value) {
     auto pending = std::make_shared<Pending>();
     std::weak_ptr<bool> alive = m_alive;
-    Keyring::Answer answered = [this, pending, alive](KeyringAnswer answer) {
+    if (op != Op::Read)
+        m_keys[key].known.reset(); // until the keyring says what became of it
+    Keyring::Answer answered = [this, pending, alive, op, key, value](KeyringAnswer answer) {
         if (alive.expired())
             return;
         if (pending->gaveUp) {
-            // The caller went on without it; the answer only says the keyring is there again.
+            // The caller went on without it; what the call was for is in the file already.
             --m_overdue;
-            note(answer);
-            passOnFileEntries();
+            if (!note(op, answer))
+                return;
+            KeyState& k = m_keys[key];
+            if (op == Op::Write)
+                k.known = value;
+            else if (op == Op::Remove || answer.status == Status::NotFound)
+                k.known = std::optional<QString>();
+            else
+                k.known = answer.value;
+            if (answer.status == Status::Done)
+                passOnFileEntries();
             return;
         }
         pending->answer = std::move(answer);
@@ -110,7 +134,6 @@ QCoro::Task<std::optional<KeyringAnswer>> KeychainSecureStore::waitFor(Pending* 
         ++m_overdue;
         co_return std::nullopt;
     }
-    note(*pending->answer);
     // A copy: QCoro 0.8 moves from the lvalue it is given, and a prefetched answer may have more waiters.
     std::optional<KeyringAnswer> answer = pending->answer;
     co_return answer;
@@ -122,43 +145,66 @@ QCoro::Task<std::optional<KeyringAnswer>> KeychainSecureStore::ask(Op op, QStrin
 }
 
 void KeychainSecureStore::readAhead(const QString& key) {
-    if (asksKeyring() && !m_readAhead.contains(key))
-        m_readAhead.insert(key, start(Op::Read, key, {}));
+    if (!asksKeyring() || m_readAhead.contains(key))
+        return;
+    try {
+        // The file's entry is the newer one: the keyring has nothing to add, and a locked keyring would
+        // only prompt for it.
+        if (m_file.entryNow(key).kind != Entry::Kind::None)
+            return;
+    } catch (const SecureStoreError&) {
+        return; // the read itself will say so
+    }
+    m_readAhead.insert(key, start(Op::Read, key, {}));
 }
 
-void KeychainSecureStore::passOn(const QString& key, const Entry& entry) {
+void KeychainSecureStore::passOn(const QString& key, const Entry& entry, quint64 fileSeq) {
+    // An answer read before the move would be older than the value moved.
+    m_readAhead.remove(key);
+    const Op op = entry.kind == Entry::Kind::Value ? Op::Write : Op::Remove;
+    KeyState& state = m_keys[key];
+    state.passing = fileSeq;
+    state.known.reset();
     std::weak_ptr<bool> alive = m_alive;
-    auto done = [this, alive, key, entry](KeyringAnswer answer) {
+    auto done = [this, alive, key, entry, fileSeq, op](KeyringAnswer answer) {
         if (alive.expired())
             return;
-        const bool taken = answer.status == Status::Done ||
-                           (entry.kind == Entry::Kind::Removed && answer.status == Status::NotFound);
-        if (!taken) {
-            if (answer.status == Status::Absent || answer.status == Status::Denied)
-                note(answer);
-            m_fileChecked = false; // tried again after the keyring's next good answer
+        KeyState& k = m_keys[key];
+        if (k.passing == fileSeq)
+            k.passing.reset();
+        if (!note(op, answer))
+            return; // the entry stays, and moves after the keyring's next good answer
+        k.known = op == Op::Write ? std::optional<QString>(entry.value) : std::optional<QString>();
+        // A write made meanwhile is newer than what was handed on: its entry stays.
+        if (k.fileSeq != fileSeq)
             return;
-        }
         try {
-            m_file.dropNow(key, entry);
+            m_file.removeNow(key);
         } catch (const SecureStoreError& e) {
             qDebug().noquote() << "secure store: a value moved into the keyring stays in the file too:"
                                << e.what();
         }
     };
-    if (entry.kind == Entry::Kind::Value)
+    if (op == Op::Write)
         m_keyring->write(key, entry.value, std::move(done));
     else
         m_keyring->remove(key, std::move(done));
 }
 
 void KeychainSecureStore::passOnFileEntries() {
-    if (m_fileChecked || !asksKeyring())
+    if (!asksKeyring())
         return;
-    m_fileChecked = true;
     try {
-        for (const QString& key : m_file.entryKeysNow())
-            passOn(key, m_file.entryNow(key));
+        for (const QString& key : m_file.entryKeysNow()) {
+            const KeyState k = m_keys.value(key);
+            if (k.passing && *k.passing == k.fileSeq)
+                continue; // on its way already
+            // The keyring takes its calls in order: the entry handed on now would land after that write.
+            // The write's own answer settles the key.
+            if (k.asking > 0)
+                continue;
+            passOn(key, m_file.entryNow(key), k.fileSeq);
+        }
     } catch (const SecureStoreError& e) {
         qDebug().noquote() << "secure store: the private file cannot be read:" << e.what();
     }
@@ -166,30 +212,34 @@ void KeychainSecureStore::passOnFileEntries() {
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
     const Entry entry = m_file.entryNow(key);
-    if (entry.kind != Entry::Kind::None) {
-        passOnFileEntries();
-        if (entry.kind == Entry::Kind::Removed)
-            co_return std::nullopt;
+    if (entry.kind == Entry::Kind::Removed)
+        co_return std::nullopt;
+    if (entry.kind == Entry::Kind::Value)
         co_return entry.value;
-    }
-    if (m_absent)
-        co_return std::nullopt; // no keyring at all: the file is the only place
     std::shared_ptr<Pending> pending = m_readAhead.take(key);
     if (!pending) {
-        if (!asksKeyring())
+        if (!asksKeyring()) {
+            if (const auto known = m_keys.value(key).known)
+                co_return *known;
+            if (m_absent)
+                co_return std::nullopt; // no keyring at all: the file is the only place
             throw SecureStoreError(QStringLiteral("the keyring is not answering"));
+        }
         pending = start(Op::Read, key, {});
     }
     const auto answer = co_await waitFor(pending.get());
     if (!answer)
         throw SecureStoreError(QStringLiteral("the keyring did not answer in time"));
-    passOnFileEntries();
+    note(Op::Read, *answer);
     switch (answer->status) {
     case Status::Done:
+        m_keys[key].known = answer->value;
+        passOnFileEntries();
         co_return answer->value;
     case Status::NotFound:
+        m_keys[key].known = std::optional<QString>();
+        co_return std::nullopt;
     case Status::Absent:
-    // A keyring that cannot be reached at all says no more than this (no session bus: "Could not connect").
     case Status::Failed:
         co_return std::nullopt;
     case Status::Denied:
@@ -199,40 +249,51 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key) {
                                                      : answer->message);
 }
 
+// The entry is made outside the co_await expression: g++ 12 destroys some temporaries of one twice.
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value) {
-    m_readAhead.remove(key);
-    QString why = QStringLiteral("no keyring");
-    if (asksKeyring()) {
-        const auto answer = co_await ask(Op::Write, key, value);
-        if (answer && answer->status == Status::Done) {
-            // An older entry of the file must not hide the value just written.
-            m_file.removeNow(key);
-            passOnFileEntries();
-            co_return;
-        }
-        why = answer ? answer->message : QStringLiteral("no answer in time");
-    }
-    m_file.writeNow(key, value);
-    m_fileChecked = false;
-    sayUsingFile(why);
+    auto task = put(std::move(key), Entry{Entry::Kind::Value, std::move(value)});
+    co_await std::move(task);
 }
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key) {
+    auto task = put(std::move(key), Entry{Entry::Kind::Removed, {}});
+    co_await std::move(task);
+}
+
+QCoro::Task<void> KeychainSecureStore::put(QString key, Entry entry) {
+    const quint64 seq = ++m_seq;
     m_readAhead.remove(key);
+    const bool removal = entry.kind == Entry::Kind::Removed;
+    const Op op = removal ? Op::Remove : Op::Write;
     QString why = QStringLiteral("no keyring");
     if (asksKeyring()) {
-        const auto answer = co_await ask(Op::Remove, key);
-        if (answer && (answer->status == Status::Done || answer->status == Status::NotFound)) {
-            m_file.removeNow(key);
+        ++m_keys[key].asking;
+        const auto answer = co_await ask(op, key, entry.value);
+        --m_keys[key].asking;
+        if (answer && note(op, *answer)) {
+            KeyState& k = m_keys[key];
+            k.known = removal ? std::optional<QString>() : std::optional<QString>(entry.value);
+            if (seq > k.settled) {
+                k.settled = seq;
+                // An older entry of the file must not hide the value just written.
+                m_file.removeNow(key);
+            }
             passOnFileEntries();
             co_return;
         }
         why = answer ? answer->message : QStringLiteral("no answer in time");
     }
+    KeyState& k = m_keys[key];
+    if (seq < k.settled)
+        co_return; // a newer write of the key is in place already
     // The keyring may hold the value (even one absent now can be there at the next start): the file
-    // remembers the removal until the keyring takes it.
-    m_file.markRemovedNow(key);
-    m_fileChecked = false;
+    // remembers a removal until the keyring takes it.
+    if (removal)
+        m_file.markRemovedNow(key);
+    else
+        m_file.writeNow(key, entry.value);
+    k.settled = seq;
+    k.fileSeq = seq;
     sayUsingFile(why);
 }
 

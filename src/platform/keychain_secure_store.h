@@ -14,12 +14,19 @@ namespace lumavo {
 //
 // The file only ever holds entries newer than the keyring's: a write or removal lands there only when the
 // keyring did not take it (no keyring, a refusal, no answer within the bound), a value the keyring takes
-// leaves the file, and whatever the file holds moves into the keyring once the keyring answers. A read
-// therefore takes the file's entry when there is one and asks the keyring otherwise, so no value is ever
-// hidden behind an older one.
+// leaves the file, and whatever the file holds moves into the keyring once the keyring has shown that it
+// works (it found a value, or took one). A read therefore takes the file's entry when there is one and asks
+// the keyring otherwise, so no value is ever hidden behind an older one; reading what the file holds asks
+// the keyring nothing, so it never raises a keyring prompt.
 //
-// A keyring call that runs past the bound is not waited for, but it is left to finish (its answer only
-// tells that the keyring is back); until it has answered the keyring is not asked again, since later calls
+// Every write and removal has a sequence number. An answer, however late, changes the file only for the
+// write it belongs to: a value moved into the keyring leaves the file only while the file's entry is still
+// the one that was handed on, and a write that fell back to the file never replaces a newer one. With the
+// keyring answering its calls in order, the last write made is what the next start reads.
+//
+// Once the keyring has refused, or did not take a value (its prompt dismissed), it is not asked again in
+// this run: a prompt turned down stays down. A keyring call that runs past the bound is not waited for,
+// but it is left to finish; until it has answered the keyring is not asked again either, since later calls
 // would only queue behind it.
 class KeychainSecureStore : public SecureStore {
 public:
@@ -34,6 +41,7 @@ public:
 
     // Starts reading the key from the keyring now, for the first read of it to take up; a write or removal
     // of the key in between drops it. The keyring's round trip then overlaps whatever the caller does next.
+    // Nothing is asked when the file holds the key.
     void readAhead(const QString& key);
 
     // Whether the next call goes to the keyring.
@@ -42,14 +50,26 @@ public:
 private:
     struct Pending;
     enum class Op { Read, Write, Remove };
+    using Entry = FileSecureStore::Entry;
+    // What this run knows of one key.
+    struct KeyState {
+        quint64 settled = 0; // the newest write whose outcome is in place; 0 before this run's first
+        quint64 fileSeq = 0; // the write the file's entry came from; 0 for one an earlier run left
+        int asking = 0;      // writes of the key waiting for the keyring
+        std::optional<quint64> passing;              // the file entry on its way into the keyring
+        std::optional<std::optional<QString>> known; // what the keyring holds, by its last answer
+    };
+
     // Makes the call; its answer is kept in the returned record.
     std::shared_ptr<Pending> start(Op op, const QString& key, const QString& value);
     // The call's answer, or nullopt when it did not come within the bound from now.
     QCoro::Task<std::optional<KeyringAnswer>> waitFor(Pending* pending);
     QCoro::Task<std::optional<KeyringAnswer>> ask(Op op, QString key, QString value = {});
-    void note(const KeyringAnswer& answer);
+    QCoro::Task<void> put(QString key, Entry entry);
+    // Takes what the answer says about the keyring; true when the keyring did what it was asked.
+    bool note(Op op, const KeyringAnswer& answer);
     void passOnFileEntries();
-    void passOn(const QString& key, const FileSecureStore::Entry& entry);
+    void passOn(const QString& key, const Entry& entry, quint64 fileSeq);
     void sayUsingFile(const QString& why);
 
     std::unique_ptr<Keyring> m_keyring;
@@ -58,10 +78,11 @@ private:
     QObject m_timerContext;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QHash<QString, std::shared_ptr<Pending>> m_readAhead;
+    QHash<QString, KeyState> m_keys;
+    quint64 m_seq = 0;
     int m_overdue = 0;
     bool m_absent = false;
     bool m_refused = false;
-    bool m_fileChecked = false;
     bool m_toldUsingFile = false;
 };
 

@@ -225,6 +225,9 @@ void TestDataFileOpening::dialogNamesTheFileAndTheReason_data() {
     QTest::newRow("fresh file") << true << "dataFileFresh" << int(DataFileChoice::FreshFile);
     QTest::newRow("quit") << true << "dataFileQuit" << int(DataFileChoice::Quit);
     QTest::newRow("escape") << true << "" << int(DataFileChoice::Quit);
+    // Enter takes the default way, the one that changes nothing.
+    QTest::newRow("enter") << true << "enter" << int(DataFileChoice::ReadOnly);
+    QTest::newRow("enter, no file to move aside") << false << "enter" << int(DataFileChoice::ReadOnly);
     QTest::newRow("no file to move aside") << false << "dataFileReadOnly" << int(DataFileChoice::ReadOnly);
 }
 
@@ -251,9 +254,13 @@ void TestDataFileOpening::dialogNamesTheFileAndTheReason() {
              QStringLiteral("文件已损坏，无法完整读取。"));
     QCOMPARE(bool(dialog->findChild<QPushButton*>("dataFileFresh")), fileExists);
     QVERIFY(!dialog->testAttribute(Qt::WA_QuitOnClose));
-    if (button.isEmpty())
+    if (button.isEmpty()) {
         QTest::keyClick(dialog, Qt::Key_Escape);
-    else
+    } else if (button == "enter") {
+        // The key goes where the focus is when the dialog comes up, as a user's would.
+        QTRY_VERIFY(dialog->isActiveWindow() && dialog->focusWidget());
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    } else
         QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(int(runTask(std::move(task))), choice);
 }

@@ -6,6 +6,8 @@
 #include "support/fake_clock.h"
 #include "support/run_task.h"
 #include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,7 @@ struct FakeKeyringState {
     struct Call {
         std::function<KeyringAnswer()> apply;
         Keyring::Answer answer;
+        char op = 'w'; // read, write or delete
     };
     std::deque<Call> held;
 
@@ -34,17 +37,43 @@ struct FakeKeyringState {
         held.pop_front();
         call.answer(call.apply());
     }
+    // Answers the oldest held call as `answer` says, whatever `status` is.
+    void answerHeldAs(Status answer) {
+        const Status before = std::exchange(status, answer);
+        answerHeld();
+        status = before;
+    }
+
+    // A slow keyring: each call is answered `latencyMs` after the one before it was (or after it came).
+    test::FakeClock* clock = nullptr;
+    int latencyMs = 0;
+    bool serving = false;
+    void serveNext() {
+        if (serving || held.empty() || !clock)
+            return;
+        serving = true;
+        clock->callAfter(nullptr, latencyMs, [this] {
+            serving = false;
+            if (held.empty())
+                return;
+            answerHeld();
+            serveNext();
+        });
+    }
 };
 
 class FakeKeyring : public Keyring {
 public:
     explicit FakeKeyring(std::shared_ptr<FakeKeyringState> s) : m_s(std::move(s)) {}
     void read(const QString& key, Answer answer) override {
-        run(std::move(answer), [s = m_s, key] {
-            if (!s->entries.contains(key))
-                return KeyringAnswer{Status::NotFound, {}, {}};
-            return KeyringAnswer{Status::Done, s->entries.value(key), {}};
-        });
+        run(
+            std::move(answer),
+            [s = m_s, key] {
+                if (!s->entries.contains(key))
+                    return KeyringAnswer{Status::NotFound, {}, {}};
+                return KeyringAnswer{Status::Done, s->entries.value(key), {}};
+            },
+            'r');
     }
     void write(const QString& key, const QString& value, Answer answer) override {
         run(std::move(answer), [s = m_s, key, value] {
@@ -53,13 +82,16 @@ public:
         });
     }
     void remove(const QString& key, Answer answer) override {
-        run(std::move(answer), [s = m_s, key] {
-            return KeyringAnswer{s->entries.remove(key) ? Status::Done : Status::NotFound, {}, {}};
-        });
+        run(
+            std::move(answer),
+            [s = m_s, key] {
+                return KeyringAnswer{s->entries.remove(key) ? Status::Done : Status::NotFound, {}, {}};
+            },
+            'd');
     }
 
 private:
-    void run(Answer answer, std::function<KeyringAnswer()> done) {
+    void run(Answer answer, std::function<KeyringAnswer()> done, char op = 'w') {
         ++m_s->calls;
         auto apply = [s = m_s, done] {
             if (s->status != Status::Done)
@@ -67,15 +99,29 @@ private:
             return done();
         };
         // Like QtKeychain, one call at a time: a later call waits behind a held one.
-        if (m_s->hold || !m_s->held.empty())
-            m_s->held.push_back({apply, std::move(answer)});
-        else
+        if (m_s->hold || m_s->latencyMs > 0 || !m_s->held.empty()) {
+            m_s->held.push_back({apply, std::move(answer), op});
+            if (m_s->latencyMs > 0)
+                m_s->serveNext();
+        } else {
             answer(apply());
+        }
     }
     std::shared_ptr<FakeKeyringState> m_s;
 };
 
+// Where the model test keeps its files: in memory where the system has such a folder, since every write
+// of the secrets file waits for the disk.
+QString memoryFolder() {
+    const QString shm = QStringLiteral("/dev/shm");
+    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()
+               ? shm + QStringLiteral("/lumavo-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/lumavo-XXXXXX");
+}
+
 struct Fixture {
+    Fixture() = default;
+    explicit Fixture(const QString& folderTemplate) : dir(folderTemplate) {}
     QTemporaryDir dir;
     test::FakeClock clock;
     std::shared_ptr<FakeKeyringState> keyring = std::make_shared<FakeKeyringState>();
@@ -119,6 +165,11 @@ private slots:
     void unansweredReadWithNothingInTheFileFails();
     void noKeyringAtAllUsesTheFileAlone();
     void readAheadServesTheFirstReadAndYieldsToAWrite();
+    void dismissedPromptIsNotRaisedAgainInTheRun_data();
+    void dismissedPromptIsNotRaisedAgainInTheRun();
+    void fileEntryMovedOnIsNotHiddenByAnAnswerFromTheStart();
+    void slowKeyringKeepsTheLastToggle();
+    void randomSchedulesNeverLoseTheLastWrite();
 
     void keychainWithoutKeyringFallsBackToFile();
     void realKeyringRoundTrip();
@@ -237,12 +288,17 @@ void TestSecureStore::refusedWriteGoesToTheFileAndMovesIntoTheKeyringLater() {
         QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("true"));
         QCOMPARE(fx.fileEntry("dark_mode").value, QStringLiteral("true"));
     }
-    // The next start, with a keyring that answers (the call left pending is gone with the old run).
+    // The next start, with a keyring that answers (the call left pending is gone with the old run). Reading
+    // the flag asks nothing; the keyring's first good answer moves the entry.
     fx.keyring->held.clear();
     fx.keyring->hold = false;
     fx.keyring->status = Status::Done;
+    fx.keyring->entries.insert("device_id", "d-1");
     auto next = fx.store();
+    const int callsBefore = fx.keyring->calls;
     QCOMPARE(*test::runTask(next->read("dark_mode")), QStringLiteral("true"));
+    QCOMPARE(fx.keyring->calls, callsBefore);
+    QCOMPARE(*test::runTask(next->read("device_id")), QStringLiteral("d-1"));
     QCOMPARE(fx.keyring->entries.value("dark_mode"), QStringLiteral("true"));
     QCOMPARE(fx.fileEntry("dark_mode").kind, FileSecureStore::Entry::Kind::None);
     QCOMPARE(*test::runTask(next->read("dark_mode")), QStringLiteral("true"));
@@ -276,8 +332,10 @@ void TestSecureStore::removalWhileKeyringIsDownIsRemembered() {
     }
     QCOMPARE(fx.fileEntry("auth_token").kind, FileSecureStore::Entry::Kind::Removed);
     fx.keyring->status = Status::Done;
+    fx.keyring->entries.insert("device_id", "d-1");
     auto next = fx.store();
     QVERIFY(!test::runTask(next->read("auth_token")));
+    QCOMPARE(*test::runTask(next->read("device_id")), QStringLiteral("d-1"));
     QVERIFY(!fx.keyring->entries.contains("auth_token"));
     QCOMPARE(fx.fileEntry("auth_token").kind, FileSecureStore::Entry::Kind::None);
 }
@@ -373,6 +431,254 @@ void TestSecureStore::readAheadServesTheFirstReadAndYieldsToAWrite() {
     fx.keyring->answerHeld(); // the write
     test::runTask(std::move(write));
     QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("false"));
+}
+
+void TestSecureStore::dismissedPromptIsNotRaisedAgainInTheRun_data() {
+    QTest::addColumn<int>("dismissal");
+    QTest::newRow("denied") << int(Status::Denied);
+    QTest::newRow("cancelled") << int(Status::Failed);
+    QTest::newRow("nothing stored") << int(Status::NotFound);
+    QTest::newRow("left open past the bound, then cancelled") << -1;
+}
+
+// A desktop whose keyring asks for a password before it stores anything: the user dismisses that prompt
+// once, and nothing in the rest of the run raises it again. A start that finds the flag in the private file
+// asks the keyring nothing at all.
+void TestSecureStore::dismissedPromptIsNotRaisedAgainInTheRun() {
+    QFETCH(int, dismissal);
+    Fixture fx;
+    FileSecureStore(fx.path()).writeNow("dark_mode", "true"); // left there by an earlier run
+    {
+        auto s = fx.store();
+        s->readAhead("dark_mode");
+        QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("true"));
+        QCOMPARE(fx.keyring->calls, 0);
+        // Reading a key the file does not hold asks the keyring, which answers without a prompt.
+        QVERIFY(!test::runTask(s->read("device_id")));
+        QCOMPARE(fx.keyring->calls, 1);
+
+        // The first value to store raises the prompt.
+        if (dismissal < 0) {
+            fx.keyring->hold = true;
+            auto write = s->write("device_id", "d-1");
+            fx.clock.advance(KeychainSecureStore::kBoundMs);
+            test::runTask(std::move(write));
+            test::runTask(s->write("dark_mode", "false")); // while the prompt is still open
+            fx.keyring->hold = false;
+            fx.keyring->answerHeldAs(Status::Failed);
+        } else {
+            fx.keyring->status = Status(dismissal);
+            test::runTask(s->write("device_id", "d-1"));
+            fx.keyring->status = Status::Done; // it would prompt again: nothing may reach it
+            test::runTask(s->write("dark_mode", "false"));
+        }
+        const int calls = fx.keyring->calls;
+        QCOMPARE(calls, 2);
+        QVERIFY(!s->asksKeyring());
+
+        // The settings page opening, the switch flipped, a login and a log-out.
+        QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("false"));
+        test::runTask(s->write("dark_mode", "true"));
+        QCOMPARE(*test::runTask(s->read("device_id")), QStringLiteral("d-1"));
+        test::runTask(s->write("auth_token", "a.b.c"));
+        QCOMPARE(*test::runTask(s->read("auth_token")), QStringLiteral("a.b.c"));
+        test::runTask(s->remove("user_id"));
+        QCOMPARE(fx.keyring->calls, calls);
+        QCOMPARE(fx.fileEntry("dark_mode").value, QStringLiteral("true"));
+        QCOMPARE(fx.fileEntry("device_id").value, QStringLiteral("d-1"));
+        QVERIFY(fx.keyring->entries.isEmpty());
+    }
+
+    // A later start with a keyring that now stores without a prompt: reading the flag still asks nothing;
+    // the user's next change moves everything the file holds.
+    auto next = fx.store();
+    const int calls = fx.keyring->calls;
+    next->readAhead("dark_mode");
+    QCOMPARE(*test::runTask(next->read("dark_mode")), QStringLiteral("true"));
+    QCOMPARE(fx.keyring->calls, calls);
+    test::runTask(next->write("dark_mode", "false"));
+    QCOMPARE(fx.keyring->entries.value("dark_mode"), QStringLiteral("false"));
+    QCOMPARE(fx.keyring->entries.value("device_id"), QStringLiteral("d-1"));
+    QCOMPARE(fx.keyring->entries.value("auth_token"), QStringLiteral("a.b.c"));
+    QVERIFY(!QFile::exists(fx.path()) || FileSecureStore(fx.path()).entryKeysNow().isEmpty());
+    QCOMPARE(*test::runTask(next->read("dark_mode")), QStringLiteral("false"));
+}
+
+// The keyring holds an older flag than the file. Once the file's value has moved into the keyring, a read
+// must not be served what the keyring said before the move.
+void TestSecureStore::fileEntryMovedOnIsNotHiddenByAnAnswerFromTheStart() {
+    Fixture fx;
+    fx.keyring->entries.insert("dark_mode", "false");
+    fx.keyring->entries.insert("device_id", "d-1");
+    FileSecureStore(fx.path()).writeNow("dark_mode", "true");
+    auto s = fx.store();
+    s->readAhead("dark_mode");
+    QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("true"));
+    QCOMPARE(*test::runTask(s->read("device_id")), QStringLiteral("d-1")); // the keyring answers: values move
+    QCOMPARE(fx.keyring->entries.value("dark_mode"), QStringLiteral("true"));
+    QCOMPARE(fx.fileEntry("dark_mode").kind, FileSecureStore::Entry::Kind::None);
+    QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("true")); // the settings page opening
+}
+
+// A keyring taking 5 s a call while the file's night setting is on its way into it: the user turns night
+// off and on again within 4 s, and the next start reads night.
+void TestSecureStore::slowKeyringKeepsTheLastToggle() {
+    Fixture fx;
+    fx.keyring->clock = &fx.clock;
+    fx.keyring->entries.insert("device_id", "d-1");
+    FileSecureStore(fx.path()).writeNow("dark_mode", "true");
+    {
+        auto s = fx.store();
+        fx.keyring->hold = true;
+        auto read = s->read("device_id");
+        fx.keyring->hold = false;
+        fx.keyring->latencyMs = 5000;
+        fx.keyring->answerHeld(); // the keyring is there: the file's entry starts on its way
+        QCOMPARE(*test::runTask(std::move(read)), QStringLiteral("d-1"));
+
+        fx.clock.advance(500);
+        auto off = s->write("dark_mode", "false");
+        fx.clock.advance(KeychainSecureStore::kBoundMs);
+        test::runTask(std::move(off));
+        fx.clock.advance(100);
+        auto on = s->write("dark_mode", "true");
+        fx.clock.advance(KeychainSecureStore::kBoundMs);
+        test::runTask(std::move(on));
+        QCOMPARE(*test::runTask(s->read("dark_mode")), QStringLiteral("true"));
+        fx.clock.advance(8000); // the turned-off write lands in the keyring, last
+    }
+    fx.keyring->held.clear();
+    fx.keyring->latencyMs = 0;
+    auto next = fx.store();
+    QCOMPARE(*test::runTask(next->read("dark_mode")), QStringLiteral("true"));
+}
+
+namespace {
+// One schedule of the model below: the value each key must read at the next start.
+struct Model {
+    QMap<QString, std::optional<QString>> expected;
+    // What a start reads for the key: the file's entry, else the keyring's.
+    static std::optional<QString> stored(Fixture& fx, const QString& key) {
+        const auto e = fx.fileEntry(key);
+        if (e.kind == FileSecureStore::Entry::Kind::Value)
+            return e.value;
+        if (e.kind == FileSecureStore::Entry::Kind::Removed)
+            return std::nullopt;
+        if (fx.keyring->entries.contains(key))
+            return fx.keyring->entries.value(key);
+        return std::nullopt;
+    }
+};
+
+QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<int> running) {
+    co_await std::move(task);
+    --*running;
+}
+
+QCoro::Task<void> checkRead(QCoro::Task<std::optional<QString>> task, std::optional<QString> expected,
+                            std::shared_ptr<int> running, std::shared_ptr<QStringList> wrong) {
+    try {
+        const auto got = co_await std::move(task);
+        if (got != expected)
+            *wrong << QStringLiteral("read %1, expected %2")
+                          .arg(got.value_or("<none>"), expected.value_or("<none>"));
+    } catch (const SecureStoreError&) {
+        // Unknown is allowed; a wrong value is not.
+    }
+    --*running;
+}
+} // namespace
+
+// Random schedules of writes, removals, reads, slow, failing and unanswered keyring calls and restarts
+// (each restart after the user's writes have had their answer; the calls still held are gone with the
+// run). Whatever the schedule, a start reads the last value written, and a read never gives an older one.
+void TestSecureStore::randomSchedulesNeverLoseTheLastWrite() {
+    const QStringList keys{"dark_mode", "device_id"};
+    // Refusals as the real keyring gives them: a read is answered or refused; a store or removal is done
+    // or not (a dismissed prompt), and a store may also store nothing.
+    const QList<Status> readAnswers{Status::Done, Status::Done, Status::Done, Status::Denied};
+    const QList<Status> removeAnswers{Status::Done, Status::Done, Status::Done, Status::Failed,
+                                      Status::Denied};
+    QList<Status> writeAnswers = removeAnswers;
+    writeAnswers << Status::NotFound;
+    for (quint32 seed = 1; seed <= 200; ++seed) {
+        QRandomGenerator rng(seed);
+        Fixture fx(memoryFolder());
+        Model model;
+        for (const QString& key : keys) {
+            if (rng.bounded(2))
+                fx.keyring->entries.insert(key, key + "-old");
+            const int file = rng.bounded(3);
+            if (file == 1)
+                FileSecureStore(fx.path()).writeNow(key, key + "-file");
+            else if (file == 2)
+                FileSecureStore(fx.path()).markRemovedNow(key);
+            model.expected[key] = Model::stored(fx, key);
+        }
+        fx.keyring->hold = true;
+        auto running = std::make_shared<int>(0);
+        auto wrong = std::make_shared<QStringList>();
+        std::vector<QCoro::Task<void>> tasks;
+        auto s = fx.store();
+        s->readAhead("dark_mode");
+        int counter = 0;
+        auto settle = [&] {
+            // The user waits for every answer: each write and read ends within the bound.
+            fx.clock.advance(KeychainSecureStore::kBoundMs);
+            tasks.clear();
+            return *running == 0;
+        };
+        for (int step = 0; step < 60; ++step) {
+            const QString key = keys[rng.bounded(int(keys.size()))];
+            const int what = rng.bounded(100);
+            if (what < 25) {
+                const QString value = QStringLiteral("v%1").arg(++counter);
+                model.expected[key] = value;
+                ++*running;
+                tasks.push_back(track(s->write(key, value), running));
+            } else if (what < 30) {
+                model.expected[key] = std::nullopt;
+                ++*running;
+                tasks.push_back(track(s->remove(key), running));
+            } else if (what < 40) {
+                if (*running == 0) { // a read beside a write may give either; alone it must give the last
+                    ++*running;
+                    tasks.push_back(checkRead(s->read(key), model.expected[key], running, wrong));
+                }
+            } else if (what < 70) {
+                if (!fx.keyring->held.empty()) {
+                    const char op = fx.keyring->held.front().op;
+                    const QList<Status>& answers = op == 'r'   ? readAnswers
+                                                   : op == 'd' ? removeAnswers
+                                                               : writeAnswers;
+                    fx.keyring->answerHeldAs(answers[rng.bounded(int(answers.size()))]);
+                }
+            } else if (what < 92) {
+                fx.clock.advance(rng.bounded(4000));
+            } else {
+                QVERIFY(settle());
+                s.reset();
+                fx.keyring->held.clear();
+                for (const QString& k : keys)
+                    QVERIFY2(Model::stored(fx, k) == model.expected[k],
+                             qPrintable(QStringLiteral("seed %1 step %2 key %3").arg(seed).arg(step).arg(k)));
+                s = fx.store();
+                s->readAhead("dark_mode");
+            }
+            QVERIFY2(
+                wrong->isEmpty(),
+                qPrintable(QStringLiteral("seed %1 step %2: %3").arg(seed).arg(step).arg(wrong->join(", "))));
+        }
+        QVERIFY(settle());
+        s.reset();
+        fx.keyring->held.clear();
+        fx.keyring->hold = false;
+        fx.keyring->status = Status::Done;
+        auto last = fx.store();
+        for (const QString& k : keys)
+            QVERIFY2(test::runTask(last->read(k)) == model.expected[k],
+                     qPrintable(QStringLiteral("seed %1 key %2").arg(seed).arg(k)));
+    }
 }
 
 void TestSecureStore::keychainWithoutKeyringFallsBackToFile() {
