@@ -220,7 +220,11 @@ QWidget* DevotionalDetailScreen::_buildNoteBlock() {
     m_noteField->setText(m_noteText);
     connect(m_noteField, &GrowingTextField::textEdited, this, [this](const QString& typed) {
         m_noteText = typed;
-        DevotionalNoteSheet::persistNote(noteKey(), typed);
+        // A refusal is said once until a save goes through again; the text stays in the field.
+        const bool saved = DevotionalNoteSheet::persistNote(noteKey(), typed);
+        if (!saved && m_noteSaved)
+            SnackBar::show(this, DevotionalNoteSheet::failureText());
+        m_noteSaved = saved;
     });
     layout->addWidget(m_noteField);
     return block;

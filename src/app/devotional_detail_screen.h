@@ -56,6 +56,7 @@ private:
 
     DevotionalEntry m_entry;
     QString m_noteText;
+    bool m_noteSaved = true;
     bool m_completed = false;
     bool m_completing = false;
     QPushButton* m_complete = nullptr;

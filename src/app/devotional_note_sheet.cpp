@@ -7,6 +7,7 @@
 #include "ui/color_math.h"
 #include "ui/growing_text_field.h"
 #include "ui/refresh_notifier.h"
+#include "ui/snack_bar.h"
 #include "ui/theme_controller.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@ constexpr auto kAppFont = PageParts::LabelFont::App;
 
 DevotionalNoteSheet::DevotionalNoteSheet(QString noteKey, const QString& title, const QString& source,
                                          const QString& text, QWidget* parent)
-    : QWidget(parent), m_key(std::move(noteKey)) {
+    : QWidget(parent), m_key(std::move(noteKey)), m_source(source) {
     setObjectName(QStringLiteral("devotionalNoteSheet"));
     const Theme& theme = ThemeController::current();
     const bool dark = theme.isDark();
@@ -33,8 +34,9 @@ DevotionalNoteSheet::DevotionalNoteSheet(QString noteKey, const QString& title, 
     auto* head = PageParts::label(title.trimmed().isEmpty() ? QStringLiteral("（无标题）") : title, 16, true,
                                   kAppFont, theme.colorScheme.onSurface, "devotionalNoteSheetTitle");
     layout->addWidget(head);
-    layout->addWidget(PageParts::label(source + QStringLiteral(" · 改动已自动保存"), 12, false, kAppFont,
-                                       QColor(0xFF9E9E9E), "devotionalNoteSheetSource"));
+    m_sourceLine = PageParts::label(source + QStringLiteral(" · 改动已自动保存"), 12, false, kAppFont,
+                                    QColor(0xFF9E9E9E), "devotionalNoteSheetSource");
+    layout->addWidget(m_sourceLine);
 
     m_field = new GrowingTextField;
     m_field->setObjectName(QStringLiteral("devotionalNoteField"));
@@ -49,7 +51,7 @@ DevotionalNoteSheet::DevotionalNoteSheet(QString noteKey, const QString& title, 
     m_field->setCursorColor(QColor::fromRgba(kAccent));
     m_field->setText(text);
     connect(m_field, &GrowingTextField::textEdited, this, [this](const QString& typed) {
-        persistNote(m_key, typed);
+        store(typed);
         emit noteEdited(typed);
     });
     layout->addWidget(m_field);
@@ -57,7 +59,13 @@ DevotionalNoteSheet::DevotionalNoteSheet(QString noteKey, const QString& title, 
     m_done = makeButton(QStringLiteral("完成"), ButtonRole::Raised);
     m_done->setObjectName(QStringLiteral("devotionalNoteDone"));
     m_done->setMinimumHeight(40);
-    connect(m_done, &QPushButton::clicked, this, [this] { BottomSheet::close(this, 1); });
+    connect(m_done, &QPushButton::clicked, this, [this] {
+        // A text the store refused gets one more try; the sheet stays open while it is not stored.
+        if (!m_saved)
+            store(m_field->text());
+        if (m_saved)
+            BottomSheet::close(this, 1);
+    });
     layout->addSpacing(4);
     layout->addWidget(m_done);
 }
@@ -67,9 +75,25 @@ DevotionalNoteSheet::~DevotionalNoteSheet() {
     persistNote(m_key, m_field->text());
 }
 
-void DevotionalNoteSheet::persistNote(const QString& noteKey, const QString& text) {
-    if (DevotionalNoteStore::persist(noteKey, text))
+bool DevotionalNoteSheet::persistNote(const QString& noteKey, const QString& text) {
+    const DevotionalNoteStore::SaveResult r = DevotionalNoteStore::save(noteKey, text);
+    if (r.flipped)
         profileRefresh().bump();
+    return r.saved;
+}
+
+QString DevotionalNoteSheet::failureText() {
+    return QStringLiteral("保存失败，文字仍留在输入框里");
+}
+
+void DevotionalNoteSheet::store(const QString& text) {
+    const bool saved = persistNote(m_key, text);
+    if (!saved && m_saved)
+        SnackBar::show(this, failureText());
+    if (saved != m_saved)
+        m_sourceLine->setText(
+            m_source + (saved ? QStringLiteral(" · 改动已自动保存") : QStringLiteral(" · 改动没能保存")));
+    m_saved = saved;
 }
 
 } // namespace lumavo

@@ -3,14 +3,17 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace lumavo {
 
 class GrowingTextField;
 
-// The Sunday note's editor, shown in a modal bottom sheet: the note's title and source, the field and
-// "完成". Every change is stored at once, and once more when the sheet goes.
+// A devotional note's editor, shown in a modal bottom sheet: the note's title and source, the field and
+// "完成". Every change is stored at once, and once more when the sheet goes. A change the store refuses is
+// said in a snack bar, the source line stops saying it was saved, and "完成" stays until a save goes
+// through; the text stays in the field.
 //
 //     auto* sheet = new DevotionalNoteSheet(key, title, source, storedText);
 //     connect(sheet, &DevotionalNoteSheet::noteEdited, this, ...);
@@ -25,8 +28,12 @@ public:
     static constexpr int kMaxLines = 4;
 
     // Stores the note (a blank text removes it and leaves its index entry) and bumps profileRefresh when
-    // it turns from empty to written or back. Failures are ignored: the previous value stays.
-    static void persistNote(const QString& noteKey, const QString& text);
+    // it turns from empty to written or back. False when the store refused: the previous value stays.
+    static bool persistNote(const QString& noteKey, const QString& text);
+    // What a refused save says.
+    static QString failureText();
+
+    bool isSaved() const { return m_saved; }
 
     const QString& noteKey() const { return m_key; }
     GrowingTextField* field() const { return m_field; }
@@ -37,9 +44,14 @@ signals:
     void noteEdited(const QString& text);
 
 private:
+    void store(const QString& text);
+
     QString m_key;
+    QString m_source;
     GrowingTextField* m_field;
+    QLabel* m_sourceLine;
     QPushButton* m_done;
+    bool m_saved = true;
 };
 
 } // namespace lumavo

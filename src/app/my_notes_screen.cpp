@@ -50,7 +50,8 @@ MyNotesScreen::MyNotesScreen(PageMaker insightHub, QWidget* parent)
     cl->addLayout(searchRow);
     m_listStack = new QStackedWidget;
     m_list = new RecordListView;
-    m_list->setUniformItemSizes(true); // every note card is as tall
+    m_list->setUniformItemSizes(true);    // every note card is as tall
+    m_list->setFocusPolicy(Qt::TabFocus); // the keyboard reaches the cards: the ring, Return opens
     m_listStack->addWidget(m_list);
     m_empty = PageParts::emptyListLabel(QStringLiteral("notesEmpty"));
     m_listStack->addWidget(m_empty);
@@ -148,9 +149,15 @@ void MyNotesScreen::applySearch() {
 QCoro::Task<void> MyNotesScreen::openEntry(NoteEntry entry) {
     const LifeToken::Watch life = m_life.watch();
     if (entry.kind == NoteEntry::Kind::Insight) {
-        if (NavigationStack* s = stack())
-            s->push(new InsightVersionsScreen(entry.key, NoteEntry::shownTitle(entry.title), entry.source,
-                                              m_insightHub));
+        NavigationStack* s = stack();
+        if (!s)
+            co_return;
+        // The view leads on to the insight hub, where versions can go: read again on return.
+        co_await s->push(new InsightVersionsScreen(entry.key, NoteEntry::shownTitle(entry.title),
+                                                   entry.source, m_insightHub));
+        if (!life.alive())
+            co_return;
+        co_await reload();
         co_return;
     }
     auto* sheet = new DevotionalNoteSheet(entry.key, entry.title, entry.source,

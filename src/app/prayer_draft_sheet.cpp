@@ -32,6 +32,8 @@ PrayerDraftSheet::PrayerDraftSheet(QWidget* parent) : QWidget(parent) {
     heading->setFont(hf);
     layout->addWidget(heading);
     auto* hint = new QLabel(QStringLiteral("输入内容会自动保存，意外退出也能找回"));
+    hint->setObjectName(QStringLiteral("prayerDraftHint"));
+    m_hint = hint;
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
     QPalette hp = hint->palette();
@@ -46,6 +48,8 @@ PrayerDraftSheet::PrayerDraftSheet(QWidget* parent) : QWidget(parent) {
     m_title->setObjectName(QStringLiteral("prayerTitle"));
     m_title->setPlaceholderText(QStringLiteral("祷告事项"));
     m_title->setMinimumHeight(40);
+    // The text starts as far in as the detail field's (its padding is 10).
+    m_title->setTextMargins(8, 0, 8, 0);
     layout->addWidget(m_title);
     m_detail = new GrowingTextField;
     m_detail->setObjectName(QStringLiteral("prayerDetail"));
@@ -64,9 +68,15 @@ PrayerDraftSheet::PrayerDraftSheet(QWidget* parent) : QWidget(parent) {
         m_title->setText(draft->title);
         m_detail->setText(draft->detail);
     }
-    connect(m_title, &QLineEdit::textEdited, this, [this] { saveDraft(); });
+    connect(m_title, &QLineEdit::textEdited, this, [this] {
+        saveDraft();
+        sayDraftState();
+    });
     connect(m_title, &QLineEdit::returnPressed, m_detail, [this] { m_detail->setFocus(); });
-    connect(m_detail, &GrowingTextField::textEdited, this, [this] { saveDraft(); });
+    connect(m_detail, &GrowingTextField::textEdited, this, [this] {
+        saveDraft();
+        sayDraftState();
+    });
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
 }
 
@@ -78,7 +88,17 @@ void PrayerDraftSheet::saveDraft() {
     // After "保存祷告" the draft is left as it is: the page removes it once the list is stored.
     if (m_submitted)
         return;
-    PrayerStore::saveDraft({m_title->text(), m_detail->text()});
+    m_draftSaved = PrayerStore::saveDraft({m_title->text(), m_detail->text()});
+}
+
+void PrayerDraftSheet::sayDraftState() {
+    const bool wasSaying = m_hint->text() == QStringLiteral("输入内容会自动保存，意外退出也能找回");
+    if (m_draftSaved == wasSaying)
+        return;
+    if (!m_draftSaved)
+        SnackBar::show(this, QStringLiteral("保存失败，文字仍留在输入框里"));
+    m_hint->setText(m_draftSaved ? QStringLiteral("输入内容会自动保存，意外退出也能找回")
+                                 : QStringLiteral("草稿没能保存，关闭后输入的内容会丢失"));
 }
 
 void PrayerDraftSheet::submit() {

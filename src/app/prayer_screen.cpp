@@ -10,6 +10,7 @@
 #include "services/prayer_store.h"
 #include "ui/alert_dialog.h"
 #include "ui/bottom_sheet.h"
+#include "ui/focus_ring.h"
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
 #include "widgets/record_list_view.h"
@@ -64,9 +65,14 @@ PrayerScreen::PrayerScreen(QWidget* parent) : Page(QStringLiteral("我的祷告"
     m_add->setObjectName(QStringLiteral("addPrayer"));
     m_add->setFixedSize(56, 56);
     m_add->setCursor(Qt::PointingHandCursor);
+    // A click leaves the focus where it was, so no ring stays after the sheet; the keyboard's ring is
+    // round like the button (the style's square focus box is off).
+    m_add->setFocusPolicy(Qt::TabFocus);
     m_add->setStyleSheet(
         QStringLiteral("QPushButton#addPrayer { background: #D4A574; color: white; border: none;"
-                       " border-radius: 28px; font-size: 28px; }"));
+                       " border-radius: 28px; font-size: 28px; outline: none; }"
+                       " QPushButton#addPrayer:focus { border: 2px solid %1; }")
+            .arg(FocusRing::color().name()));
     connect(m_add, &QPushButton::clicked, this, [this] { showAddPrayerSheet(); });
 
     connect(m_list, &RecordListView::buttonClicked, this, [this](const RecordRow& row, int button) {

@@ -100,6 +100,62 @@ int escapedUnit(const QByteArray& s, qsizetype p) {
     return v;
 }
 
+// Every block of a version 2 text in the order of its marker lines, a blank value as a null text; the
+// count of a header line before the first marker goes to `declared`.
+QList<BackupBlock> readRaw(QStringView text, std::optional<qint64>* declared) {
+    QList<BackupBlock> out;
+    std::optional<QString> key;
+    QList<QStringView> lines;
+    auto flush = [&] {
+        if (key) {
+            // Blank lines at the block's ends go (the writer ends every value with a line feed); the
+            // white space inside its first and last lines stays.
+            qsizetype b = 0, e = lines.size();
+            while (b < e && text::trimmedView(lines[b]).isEmpty())
+                ++b;
+            while (e > b && text::trimmedView(lines[e - 1]).isEmpty())
+                --e;
+            QString value;
+            if (b < e) {
+                qsizetype size = e - b - 1;
+                for (qsizetype i = b; i < e; ++i)
+                    size += lines[i].size();
+                value.reserve(size);
+                for (qsizetype i = b; i < e; ++i) {
+                    if (i > b)
+                        value += u'\n';
+                    value += lines[i];
+                }
+            }
+            out.append({std::move(*key), std::move(value)});
+        }
+        key.reset();
+        lines.clear();
+    };
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype stop = start;
+        while (stop < text.size() && text[stop] != u'\n' && text[stop] != u'\r')
+            ++stop;
+        const QStringView line = text.mid(start, stop - start);
+        if (const auto marker = BackupText::markerKey(text::trimmedView(line))) {
+            flush();
+            key = marker->toString();
+        } else if (key) {
+            lines.append(line.startsWith(u'\\') && escapedOnWrite(line) ? line.mid(1) : line);
+        } else if (declared && out.isEmpty() && !*declared) {
+            *declared = BackupText::countOf(line);
+        }
+        if (stop == text.size())
+            break;
+        start = stop + 1;
+        if (text[stop] == u'\r' && start < text.size() && text[start] == u'\n')
+            ++start;
+    }
+    flush();
+    return out;
+}
+
 } // namespace
 
 QString BackupText::title() {
@@ -217,54 +273,43 @@ bool BackupText::looksLikeBackup(const QString& text) {
 
 QList<BackupBlock> BackupText::readBlocks(QStringView text) {
     OrderedBlocks blocks;
-    std::optional<QString> key;
-    QList<QStringView> lines;
-    auto flush = [&] {
-        if (key) {
-            // Blank lines at the block's ends go (the writer ends every value with a line feed); the
-            // white space inside its first and last lines stays.
-            qsizetype b = 0, e = lines.size();
-            while (b < e && text::trimmedView(lines[b]).isEmpty())
-                ++b;
-            while (e > b && text::trimmedView(lines[e - 1]).isEmpty())
-                --e;
-            if (b < e) {
-                qsizetype size = e - b - 1;
-                for (qsizetype i = b; i < e; ++i)
-                    size += lines[i].size();
-                QString value;
-                value.reserve(size);
-                for (qsizetype i = b; i < e; ++i) {
-                    if (i > b)
-                        value += u'\n';
-                    value += lines[i];
-                }
-                blocks.put(*key, std::move(value));
-            }
-        }
-        key.reset();
-        lines.clear();
-    };
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype stop = start;
-        while (stop < text.size() && text[stop] != u'\n' && text[stop] != u'\r')
-            ++stop;
-        const QStringView line = text.mid(start, stop - start);
-        if (const auto marker = markerKey(text::trimmedView(line))) {
-            flush();
-            key = marker->toString();
-        } else if (key) {
-            lines.append(line.startsWith(u'\\') && escapedOnWrite(line) ? line.mid(1) : line);
-        }
-        if (stop == text.size())
-            break;
-        start = stop + 1;
-        if (text[stop] == u'\r' && start < text.size() && text[start] == u'\n')
-            ++start;
-    }
-    flush();
+    for (BackupBlock& b : readRaw(text, nullptr))
+        if (!b.value.isNull())
+            blocks.put(b.key, std::move(b.value));
     return blocks.take();
+}
+
+BackupBlocks BackupText::readCounted(QStringView text) {
+    BackupBlocks out;
+    QList<BackupBlock> raw = readRaw(text, &out.declared);
+    out.markers = raw.size();
+    if (out.cutOff() && !raw.isEmpty())
+        raw.removeLast();
+    OrderedBlocks blocks;
+    for (BackupBlock& b : raw)
+        if (!b.value.isNull())
+            blocks.put(b.key, std::move(b.value));
+    out.blocks = blocks.take();
+    return out;
+}
+
+std::optional<qint64> BackupText::countOf(QStringView line) {
+    const QStringView t = text::trimmedView(line);
+    if (!t.startsWith(u"导出于") || !t.endsWith(u"条"))
+        return std::nullopt;
+    const qsizetype at = t.lastIndexOf(u"共");
+    if (at < 0)
+        return std::nullopt;
+    const QStringView digits = text::trimmedView(t.mid(at + 1, t.size() - at - 2));
+    if (digits.isEmpty() || digits.size() > 12)
+        return std::nullopt;
+    qint64 n = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
 }
 
 QByteArray BackupText::repairSurrogateEscapes(const QByteArray& json) {

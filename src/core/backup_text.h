@@ -17,6 +17,16 @@ struct BackupBlock {
     friend bool operator==(const BackupBlock&, const BackupBlock&) = default;
 };
 
+// A version 2 text as read: its blocks, how many marker lines it had, and the count its second line gives.
+struct BackupBlocks {
+    QList<BackupBlock> blocks;
+    qsizetype markers = 0;
+    std::optional<qint64> declared;
+    // Fewer markers than the text counts: it was cut off, and its last block (usually cut short) is not in
+    // `blocks`.
+    bool cutOff() const { return declared && markers < *declared; }
+};
+
 // The clipboard backup's text, without the store: the version 2 text of marker lines and values, the
 // older version 1 JSON and what can be saved from a cut-off one.
 //
@@ -49,6 +59,10 @@ public:
     // of an earlier one; blocks with a blank value are left out. Anything before the first marker is
     // ignored.
     static QList<BackupBlock> readBlocks(QStringView text);
+    // As readBlocks, and a text with fewer blocks than its second line counts loses its last block.
+    static BackupBlocks readCounted(QStringView text);
+    // N of a line "导出于 … · 共 N 条"; none for any other line.
+    static std::optional<qint64> countOf(QStringView line);
 
     // A version 1 text as a JSON object (lone-surrogate escapes read as U+FFFD); none when it is not
     // valid JSON or not an object.

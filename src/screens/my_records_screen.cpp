@@ -72,6 +72,16 @@ QCoro::Task<void> nextTurnTask() {
     co_await nextTurn();
 }
 
+// What an import says: how many keys were written, and what it left out.
+QString importMessage(const BackupImport& done) {
+    const QString written = QString::number(done.written);
+    const QString damaged = QString::number(done.unreadable) + u" 条已损坏，本机原有的内容保留不变"_s;
+    if (done.cutOff)
+        return u"备份文本不完整：已导入 "_s + written + u" 条，最后 1 条未导入"_s +
+               (done.unreadable > 0 ? u"；"_s + damaged : QString());
+    return u"已导入 "_s + written + u" 条个人内容"_s + (done.unreadable > 0 ? u"，"_s + damaged : QString());
+}
+
 QString rgba(const QColor& c, qreal alpha) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
@@ -332,9 +342,9 @@ QCoro::Task<void> MyRecordsScreen::_export() {
         exported = co_await BackupService::exportPersonal();
         Platform::clipboard().setText(exported.text);
         // A clipboard that another program holds may take nothing; line breaks may come back as CRLF.
-        QString back = Platform::clipboard().text();
-        back.replace(u"\r\n"_s, u"\n"_s);
-        copied = back == exported.text;
+        // Both sides with "\n" alone, so a value's own CRLF is no difference.
+        const auto lineFeeds = [](QString t) { return t.replace(u"\r\n"_s, u"\n"_s); };
+        copied = lineFeeds(Platform::clipboard().text()) == lineFeeds(exported.text);
     } catch (const std::exception&) {
         if (life.alive()) {
             SnackBar::show(this, u"导出失败，请重试"_s);
@@ -472,7 +482,7 @@ QCoro::Task<void> MyRecordsScreen::importText(QString text) {
     const LifeToken::Watch life = m_life.watch();
     QString message;
     try {
-        const int written = co_await BackupService::importPersonalData(text);
+        const BackupImport done = co_await BackupService::importPersonal(text);
         profileRefresh().bump();
         if (!life.alive())
             co_return;
@@ -482,7 +492,7 @@ QCoro::Task<void> MyRecordsScreen::importText(QString text) {
         if (!life.alive())
             co_return;
         co_await _load();
-        message = u"已导入 "_s + QString::number(written) + u" 条个人内容"_s;
+        message = importMessage(done);
     } catch (const BackupFormatError& e) {
         message = u"导入失败："_s + e.message();
     } catch (const std::exception&) {

@@ -47,7 +47,7 @@ const QList<PrivacyNoteScreen::Point>& PrivacyNoteScreen::points() {
         // The app offers a backup text only, so the card names no QR code.
         {QStringLiteral("📦"), QStringLiteral("要搬家也是你自己决定"),
          QStringLiteral(
-             "你想换设备时，可以生成一段备份文本，扫给自己另一台设备。发不发，什么时候发，你说了算。")},
+             "你想换设备时，可以生成一段备份文本，粘贴到另一台设备。发不发，什么时候发，你说了算。")},
     };
     return list;
 }

@@ -7,6 +7,7 @@
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
 #include "ui/placeholder_page.h"
+#include "ui/refresh_notifier.h"
 #include "widgets/record_list_view.h"
 
 #include <QLabel>
@@ -136,10 +137,23 @@ int RecordHubPage::actionOf(const RecordRow& row, int button) const {
 }
 
 void RecordHubPage::push(QWidget* page) {
-    if (NavigationStack* s = stack())
-        s->push(page);
-    else
+    detach(pushAndFollow(page), "record hub page");
+}
+
+QCoro::Task<void> RecordHubPage::pushAndFollow(QWidget* page) {
+    NavigationStack* s = stack();
+    if (!s) {
         page->deleteLater();
+        co_return;
+    }
+    const LifeToken::Watch life = m_life.watch();
+    // An import in the record hub opened from here bumps profileRefresh: the rows are read again.
+    const int before = profileRefresh().value();
+    co_await s->push(page);
+    if (!life.alive())
+        co_return;
+    if (profileRefresh().value() != before)
+        co_await runLoad();
 }
 
 QCoro::Task<void> RecordHubPage::runAction(Action action) {

@@ -62,12 +62,14 @@ protected:
     // Which action a row's button runs; -1 for none. Version and cell rows and item heads carry it in ref.
     virtual int actionOf(const RecordRow& row, int button) const;
     virtual void onRowClicked(const RecordRow& row) { Q_UNUSED(row) }
+    // Pushes a page; the rows are read again on its return when profileRefresh moved meanwhile.
     void push(QWidget* page);
 
     LifeToken m_life;
 
 private:
     QCoro::Task<void> runLoad();
+    QCoro::Task<void> pushAndFollow(QWidget* page);
     QCoro::Task<void> runAction(Action action);
 
     PageMaker m_recordsPage;

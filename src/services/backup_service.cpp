@@ -96,19 +96,109 @@ std::optional<QString> mergedNoteIndex(const Json& backup, const Json& device) {
     return compact(merged);
 }
 
-// The value to write for a key: the backup's, merged with this device's list where the key is one.
-PrefValue valueToWrite(const QString& key, const PrefValue& value) {
-    if (key != kPrayersKey && key != kNoteIndexKey)
+// A version's handle: its "id" as text, when it has one.
+std::optional<QString> versionId(const Json& version) {
+    return prayerId(version);
+}
+
+// This device's versions with the backup's added, oldest first by "createdAt" (plain string order, as the
+// tiles sort them); a backup version with the id of one here, or equal to one without an id, is not added.
+// Elements that are no version stay behind the versions. None when this device holds no version.
+std::optional<QString> mergedVersions(const Json& backup, const Json& device) {
+    if (!backup.is_array() || !device.is_array())
+        return std::nullopt;
+    std::vector<Json> versions, others;
+    QSet<QString> ids;
+    for (const Json& item : device) {
+        if (!item.is_object()) {
+            others.push_back(item);
+            continue;
+        }
+        if (const auto id = versionId(item))
+            ids.insert(*id);
+        versions.push_back(item);
+    }
+    if (versions.empty())
+        return std::nullopt;
+    const std::size_t own = versions.size();
+    for (const Json& item : backup) {
+        if (!item.is_object())
+            continue;
+        if (const auto id = versionId(item)) {
+            if (ids.contains(*id))
+                continue;
+            ids.insert(*id);
+        } else if (std::find(versions.begin(), versions.begin() + std::ptrdiff_t(own), item) !=
+                   versions.begin() + std::ptrdiff_t(own)) {
+            continue;
+        }
+        versions.push_back(item);
+    }
+    std::stable_sort(versions.begin(), versions.end(), [](const Json& a, const Json& b) {
+        return RecordVersion::fromJson(a).createdAt < RecordVersion::fromJson(b).createdAt;
+    });
+    Json merged = Json::array();
+    for (Json& v : versions)
+        merged.push_back(std::move(v));
+    for (Json& o : others)
+        merged.push_back(std::move(o));
+    return compact(merged);
+}
+
+// What a key's value is, where it is JSON: the prayer list and the version lists are arrays, the note
+// index an object. Notes and plan cells are plain text.
+enum class Shape { Text, Array, Object };
+
+Shape shapeOf(const QString& key) {
+    if (key == kNoteIndexKey)
+        return Shape::Object;
+    if (key == kPrayersKey || ReflectionService::isReflectionKey(key) || InsightService::isInsightKey(key) ||
+        (ActionPlanService::isActionPlanKey(key) && !key.startsWith(u"actionplan_cell_"_s)))
+        return Shape::Array;
+    return Shape::Text;
+}
+
+// The backup's value decoded, when it is JSON of the key's shape.
+std::optional<Json> decodedAs(Shape shape, const PrefValue& value) {
+    auto decoded = decodedText(value);
+    if (!decoded || (shape == Shape::Array ? !decoded->is_array() : !decoded->is_object()))
+        return std::nullopt;
+    return decoded;
+}
+
+// The value to write for a key: the backup's, merged with this device's where the key is a list; none
+// when the backup's value should be JSON, is not, and this device holds a value there.
+std::optional<PrefValue> valueToWrite(const QString& key, const PrefValue& value) {
+    const Shape shape = shapeOf(key);
+    if (shape == Shape::Text)
         return value;
-    const auto backup = decodedText(value);
-    const auto device = decodedText(Platform::prefs().get(key));
-    if (!backup || !device)
+    const std::optional<PrefValue> stored = Platform::prefs().get(key);
+    const auto backup = decodedAs(shape, value);
+    if (!backup)
+        return stored ? std::nullopt : std::optional<PrefValue>(value);
+    const auto device = decodedText(stored);
+    if (!device)
         return value;
-    const auto merged =
-        key == kPrayersKey ? mergedPrayers(*backup, *device) : mergedNoteIndex(*backup, *device);
+    const auto merged = key == kPrayersKey     ? mergedPrayers(*backup, *device)
+                        : key == kNoteIndexKey ? mergedNoteIndex(*backup, *device)
+                                               : mergedVersions(*backup, *device);
     if (!merged)
         return value;
-    return *merged;
+    return PrefValue(*merged);
+}
+
+// The size of the text in UTF-8, counted without making it; stops once past `limit`.
+qsizetype utf8Size(QStringView text, qsizetype limit) {
+    if (text.size() > limit)
+        return text.size();
+    qsizetype n = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        n += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+        if (n > limit)
+            break;
+    }
+    return n;
 }
 
 } // namespace
@@ -211,6 +301,13 @@ PrefValue BackupService::valueOf(const Json& value) {
 }
 
 BackupData BackupService::parseBackupText(const QString& text) {
+    return parse(text).data;
+}
+
+BackupParse BackupService::parse(const QString& text) {
+    if (utf8Size(text, kMaxTextBytes) > kMaxTextBytes)
+        throw BackupFormatError(u"备份文本超过 "_s + QString::number(kMaxTextBytes / (1024 * 1024)) +
+                                u" MB，不像是本应用导出的备份，没有导入"_s);
     const QStringView trimmed = text::trimmedView(text);
     if (trimmed.isEmpty())
         throw BackupFormatError(u"备份内容是空的"_s);
@@ -220,41 +317,57 @@ BackupData BackupService::parseBackupText(const QString& text) {
             const auto data = decoded->find("data");
             if (data == decoded->end() || !data->is_object())
                 throw BackupFormatError(u"备份内容为空或格式不正确"_s);
-            BackupData out;
+            BackupParse out;
             for (auto it = data->begin(); it != data->end(); ++it)
-                out.append({toQString(it.key()), valueOf(it.value())});
+                out.data.append({toQString(it.key()), valueOf(it.value())});
             return out;
         }
         BackupData salvaged = _salvageTruncated(json);
         if (salvaged.isEmpty())
             throw BackupFormatError(u"备份格式不正确"_s);
-        return salvaged;
+        return {std::move(salvaged), false};
     }
-    BackupData out = fromBlocks(BackupText::readBlocks(text));
-    if (out.isEmpty())
+    BackupBlocks read = BackupText::readCounted(text);
+    BackupParse out{fromBlocks(std::move(read.blocks)), read.cutOff()};
+    if (out.data.isEmpty())
         throw BackupFormatError(u"没找到备份内容，请确认复制完整"_s);
     return out;
 }
 
 QCoro::Task<int> BackupService::importPersonalData(QString text) {
-    const BackupData data = parseBackupText(text);
-    const bool anyPersonal =
-        std::any_of(data.begin(), data.end(), [](const auto& entry) { return isPersonalKey(entry.first); });
+    co_return (co_await importPersonal(std::move(text))).written;
+}
+
+QCoro::Task<BackupImport> BackupService::importPersonal(QString text) {
+    const BackupParse parsed = parse(text);
+    const bool anyPersonal = std::any_of(parsed.data.begin(), parsed.data.end(),
+                                         [](const auto& entry) { return isPersonalKey(entry.first); });
     if (!anyPersonal)
         throw BackupFormatError(u"备份内容为空或格式不正确"_s);
-    co_return _writeBack(data);
+    BackupImport out = writeBack(parsed.data);
+    out.cutOff = parsed.cutOff;
+    co_return out;
 }
 
 int BackupService::_writeBack(const BackupData& data) {
+    return writeBack(data).written;
+}
+
+BackupImport BackupService::writeBack(const BackupData& data) {
+    BackupImport out;
     BackupData writes;
     writes.reserve(data.size());
     for (const auto& [key, value] : data) {
         if (!isPersonalKey(key))
             continue;
-        writes.append({key, valueToWrite(key, value)});
+        if (auto toWrite = valueToWrite(key, value))
+            writes.append({key, std::move(*toWrite)});
+        else
+            ++out.unreadable;
     }
     Platform::prefs().setMany(writes);
-    return int(writes.size());
+    out.written = int(writes.size());
+    return out;
 }
 
 } // namespace lumavo

@@ -34,12 +34,29 @@ struct BackupExport {
     int leftOut = 0;
 };
 
+// What an import did: the keys written, the values left out because they should hold JSON and do not
+// decode while this device has a value under the key, and whether the text was cut off (fewer blocks than
+// its second line counts, so its last block was left out).
+struct BackupImport {
+    int written = 0;
+    int unreadable = 0;
+    bool cutOff = false;
+};
+
+// A backup text as read: its entries, and whether a version 2 text was cut off.
+struct BackupParse {
+    BackupData data;
+    bool cutOff = false;
+};
+
 // Carries the user's personal content (notes and their index, prayers, answers, plan cells, insights)
 // from one device to another as plain text, and writes an imported text back into the preferences.
 //
-// An import writes all of its keys in one commit or none. A key in the backup replaces this device's
-// value, except the prayer list and the note index, which are merged item by item (the backup's wins),
-// so what only this device holds stays.
+// An import writes all of its keys in one commit or none, and never loses what only this device holds:
+// the prayer list and the note index are merged item by item (the backup's wins), an answer's, a
+// challenge's or an insight's versions by version id; other keys (notes, plan cells) take the backup's
+// value. A value that should be JSON and does not decode never replaces a stored one, and a text with
+// fewer blocks than it counts leaves out its last block.
 class BackupService {
 public:
     BackupService() = delete;
@@ -57,8 +74,13 @@ public:
     // The keys and values of a version 2 or version 1 text (all keys, personal or not). Throws
     // BackupFormatError.
     static BackupData parseBackupText(const QString& text);
+    static BackupParse parse(const QString& text);
     // The number of keys written. Throws BackupFormatError, or the store's failure (nothing written then).
     static QCoro::Task<int> importPersonalData(QString text);
+    static QCoro::Task<BackupImport> importPersonal(QString text);
+
+    // No real backup comes near this (UTF-8 bytes); a larger paste is refused before it is read.
+    static constexpr qsizetype kMaxTextBytes = 8 * 1024 * 1024;
 
     // The text as a JSON object, none when it is not one.
     static std::optional<Json> _tryDecodeJson(const QString& text);
@@ -66,6 +88,7 @@ public:
     static BackupData _salvageTruncated(const QString& text);
     // Writes the personal entries in one commit and returns how many.
     static int _writeBack(const BackupData& data);
+    static BackupImport writeBack(const BackupData& data);
 
     // The stored value as the backup writes it: a text as it is, anything else as compact JSON.
     static QString valueText(const PrefValue& value);

@@ -25,8 +25,8 @@ struct IndexCache {
 };
 
 // The stored index when it is a JSON object; a damaged one is rebuilt from the written notes, so a save
-// never drops the other notes' entries. The reference stays valid until the next call.
-Json& readIndex() {
+// never drops the other notes' entries (`rebuilt` tells). The reference stays valid until the next call.
+Json& readIndex(bool* rebuilt = nullptr) {
     PreferencesStore& prefs = Platform::prefs();
     const std::optional<QString> stored = prefs.getString(DevotionalNoteStore::indexKey());
     IndexCache& cache = Platform::state<IndexCache>();
@@ -42,6 +42,8 @@ Json& readIndex() {
     };
     cache.written.reset();
     cache.index = DevotionalNoteIndex::base(stored, writtenKeys, nowStamp());
+    if (rebuilt)
+        *rebuilt = stored && !text::isBlank(*stored) && !parseJsonObject(stored->toUtf8());
     return cache.index;
 }
 
@@ -64,8 +66,9 @@ bool DevotionalNoteStore::isNoteKey(const QString& key) {
 QList<DevotionalNoteStore::Note> DevotionalNoteStore::listDated() {
     PreferencesStore& prefs = Platform::prefs();
     QList<Note> out;
-    Json& index = readIndex();
+    // A damaged index rebuilt here is stored with the listing's times, so the next listing keeps them.
     bool dated = false;
+    Json& index = readIndex(&dated);
     for (const QString& key : prefs.keys()) {
         if (!isNoteKey(key))
             continue;
@@ -101,24 +104,34 @@ std::optional<QString> DevotionalNoteStore::read(const QString& key) {
 }
 
 bool DevotionalNoteStore::persist(const QString& key, const QString& text) {
+    return save(key, text).flipped;
+}
+
+DevotionalNoteStore::SaveResult DevotionalNoteStore::save(const QString& key, const QString& text) {
     if (!isNoteKey(key))
-        return false;
+        return {};
     try {
         PreferencesStore& prefs = Platform::prefs();
         const auto before = prefs.getString(key);
         const bool wasWritten = before && !text::isBlank(*before);
         const bool written = !text::isBlank(text);
+        if (written ? before && *before == text : !before) // nothing changed: no write, no new time
+            return {true, false};
         if (written) {
             prefs.setString(key, text);
-            Json& index = readIndex();
-            index[toStd(key)] = toStd(nowStamp());
-            writeIndex();
+            try {
+                Json& index = readIndex();
+                index[toStd(key)] = toStd(nowStamp());
+                writeIndex();
+            } catch (const std::exception&) {
+                // The text is kept; the note is dated again by the next save or listing.
+            }
         } else {
             prefs.remove(key);
         }
-        return wasWritten != written;
+        return {true, wasWritten != written};
     } catch (const std::exception&) {
-        return false;
+        return {};
     }
 }
 

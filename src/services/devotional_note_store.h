@@ -29,8 +29,13 @@ public:
     // The note's text; none when absent, not text or unreadable.
     static std::optional<QString> read(const QString& key);
     // Stores a non-blank text untrimmed and dates it in the index, or removes the note when blank (the
-    // index keeps its entry). True when the note went from written to not written or back; false also
-    // when the store failed, which is otherwise ignored.
+    // index keeps its entry). The text already stored is not written again, so the note keeps its time.
+    struct SaveResult {
+        bool saved = false;   // the store holds the text now (false: it refused, the old value stays)
+        bool flipped = false; // the note went from written to not written or back
+    };
+    static SaveResult save(const QString& key, const QString& text);
+    // save() for callers that ignore a refusal: whether the note flipped.
     static bool persist(const QString& key, const QString& text);
 };
 

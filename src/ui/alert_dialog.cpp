@@ -203,6 +203,20 @@ void AlertDialog::layoutContent() {
     h += spacing * std::max(0, parts - 1);
     h = std::clamp(h, 0, maxH);
     m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    // The sum above can fall short of what the laid-out content takes (a wrapped line more at the width
+    // the scroll area really gives it): the panel grows by what is missing, so the content scrolls only
+    // when the window is too low for it.
+    if (m_content && h < maxH) {
+        m_panel->layout()->activate();
+        const int given = m_scroll->viewport()->height();
+        const int across = m_scroll->viewport()->width();
+        const int needed = m_content->hasHeightForWidth() ? m_content->heightForWidth(across)
+                                                          : m_content->sizeHint().height();
+        if (needed > given) {
+            h = std::min(maxH, h + needed - given);
+            m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+        }
+    }
     update();
 }
 

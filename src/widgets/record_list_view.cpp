@@ -2,12 +2,14 @@
 
 #include "ui/card_painter.h"
 #include "ui/color_math.h"
+#include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/theme_controller.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -446,6 +448,26 @@ Geometry runRow(const RecordRow& row, const QRect& rect, QPainter* p) {
     return g;
 }
 
+// Where a row that a tap opens can be tapped (its card or box), with the room free around it for the focus
+// ring; an empty rect for rows that a tap does not open.
+QRect tapArea(const RecordRow& row, const QRect& rect, int* room) {
+    const int cardL = rect.left() + kMargin, cardR = rect.left() + rect.width() - kMargin;
+    switch (row.kind) {
+    case Kind::NoteCard:
+        *room = 3;
+        return QRect(cardL, rect.top() + 6, cardR - cardL, rect.height() - 12);
+    case Kind::Banner:
+        *room = 0;
+        return QRect(cardL, rect.top() + 10, cardR - cardL, rect.height() - 10);
+    default:
+        return {};
+    }
+}
+
+bool opensOnTap(const RecordRow& row) {
+    return row.kind == Kind::Banner || row.kind == Kind::NoteCard;
+}
+
 } // namespace
 
 class RecordRowModel : public QAbstractListModel {
@@ -479,8 +501,24 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const auto* model = static_cast<const RecordRowModel*>(index.model());
+        const RecordRow& row = model->row(index.row());
         p->save();
-        runRow(model->row(index.row()), option.rect, p);
+        runRow(row, option.rect, p);
+        p->restore();
+        // A row that opens on a tap shows it: a shade under the pointer, the ring where the keyboard is.
+        int room = 0;
+        const QRect area = tapArea(row, option.rect, &room);
+        if (area.isEmpty())
+            return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (option.state & QStyle::State_MouseOver) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(isDark() ? QColor(255, 255, 255, 14) : QColor(0, 0, 0, 10));
+            p->drawRoundedRect(QRectF(area), kRadius, kRadius);
+        }
+        if ((option.state & QStyle::State_HasFocus) && m_view->hasFocus())
+            FocusRing::paint(*p, QRectF(area), kRadius, room);
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -508,6 +546,7 @@ RecordListView::RecordListView(QWidget* parent) : QListView(parent), m_model(new
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
     setMouseTracking(false);
+    viewport()->setAttribute(Qt::WA_Hover); // the shade under the pointer on rows a tap opens
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -532,7 +571,11 @@ void RecordListView::refreshShown() {
             continue;
         shown.append(i);
     }
+    // The keyboard stays on the same place of the list when the rows are replaced (a reload).
+    const int current = currentIndex().row();
     m_model->reset(&m_rows, std::move(shown));
+    if (current >= 0 && m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(std::min(current, m_model->rowCount() - 1)));
 }
 
 QList<RecordRow> RecordListView::shownRows() const {
@@ -621,6 +664,43 @@ void RecordListView::mouseReleaseEvent(QMouseEvent* e) {
     }
     if (row.kind == Kind::Banner || row.kind == Kind::NoteCard)
         emit rowClicked(row);
+}
+
+bool RecordListView::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::HoverMove || e->type() == QEvent::HoverEnter) {
+        const QModelIndex index = indexAt(static_cast<QHoverEvent*>(e)->position().toPoint());
+        const bool tappable = index.isValid() && opensOnTap(m_model->row(index.row()));
+        if (tappable)
+            viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            viewport()->unsetCursor();
+    } else if (e->type() == QEvent::HoverLeave) {
+        viewport()->unsetCursor();
+    }
+    return QListView::viewportEvent(e);
+}
+
+void RecordListView::keyPressEvent(QKeyEvent* e) {
+    const QModelIndex current = currentIndex();
+    const bool press = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+    if (press && current.isValid() && opensOnTap(m_model->row(current.row()))) {
+        e->accept();
+        // A copy: a handler may replace the rows.
+        const RecordRow row = m_model->row(current.row());
+        emit rowClicked(row);
+        return;
+    }
+    QListView::keyPressEvent(e);
+}
+
+void RecordListView::focusInEvent(QFocusEvent* e) {
+    // The keyboard lands on the first row a tap opens, so the ring shows at once.
+    if (!currentIndex().isValid()) {
+        const int first = findShown(&opensOnTap);
+        if (first >= 0)
+            setCurrentIndex(m_model->index(first));
+    }
+    QListView::focusInEvent(e);
 }
 
 void RecordListView::resizeEvent(QResizeEvent* e) {

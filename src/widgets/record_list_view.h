@@ -12,6 +12,8 @@ class RecordRowModel;
 
 // A long list of records as painted rows (see RecordRow): cards of the record hubs, note cards, prayer
 // cards. The rows are replaced as a whole; folding a card hides its rows without touching the others.
+// Rows that a tap opens (banners, note cards) show a hand and a shade under the pointer; a list given a
+// focus policy shows the focus ring on its current row, and Return, Enter or Space opens it.
 //
 //     view->setRows(rows);
 //     connect(view, &RecordListView::buttonClicked, this, [](const RecordRow& row, int button) { ... });
@@ -50,6 +52,9 @@ signals:
     void rowClicked(const RecordRow& row);
 
 protected:
+    bool viewportEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;

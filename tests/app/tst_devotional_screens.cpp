@@ -237,6 +237,33 @@ private slots:
         QCOMPARE(detail->noteField()->text(), u"下周再见"_s);
     }
 
+    // A Sunday note the store refuses: a short message, the text stays in the field; an opening without
+    // a change leaves the note's time alone.
+    void sundayNoteRefusedOrUnchanged() {
+        Shown s(kSunday);
+        s.p->prefs().setString(kSundayNoteKey, u"上周"_s);
+        s.p->prefs().setString(DevotionalNoteStore::indexKey(),
+                               u"{\""_s + kSundayNoteKey + u"\":\"2026-02-22T08:00:00.000\"}"_s);
+        QVERIFY(s.open());
+        DevotionalDetailScreen* detail = s.openDetail();
+        QVERIFY(detail);
+        s.closeTop();
+        QCOMPARE(s.p->prefs().getString(DevotionalNoteStore::indexKey()),
+                 u"{\""_s + kSundayNoteKey + u"\":\"2026-02-22T08:00:00.000\"}"_s);
+
+        detail = s.openDetail();
+        QVERIFY(detail);
+        s.p->memoryPrefs()->failWrites = true;
+        detail->noteField()->setFocus();
+        QTest::keyClick(detail->noteField(), Qt::Key_End, Qt::ControlModifier);
+        typeText(detail->noteField(), u"！"_s);
+        QVERIFY(SnackBar::current(detail));
+        QCOMPARE(SnackBar::current(detail)->text(), u"保存失败，文字仍留在输入框里"_s);
+        QCOMPARE(detail->noteField()->text(), u"上周！"_s);
+        QCOMPARE(s.p->prefs().getString(kSundayNoteKey), u"上周"_s);
+        s.p->memoryPrefs()->failWrites = false;
+    }
+
     void completingCountsEachOpening() {
         Shown s;
         QVERIFY(s.open());

@@ -10,6 +10,7 @@
 #include "screens/my_records_screen.h"
 #include "screens/privacy_note_screen.h"
 #include "screens/read_only_record_list.h"
+#include "screens/record_hub_page.h"
 #include "screens/reflection_hub_screen.h"
 #include "support/flush_posted_events.h"
 #include "support/prepare_widget_tests.h"
@@ -82,6 +83,29 @@ void clickRow(RecordListView* list, int row) {
     QVERIFY(row >= 0 && row < list->shownCount());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowCenter(row));
     settleEvents();
+}
+
+// A click as the window system delivers it: to whatever widget lies on top at that point.
+void clickThroughWindow(RecordListView* list, int row) {
+    QVERIFY(row >= 0 && row < list->shownCount());
+    const QPoint at = list->viewport()->mapTo(list->window(), list->rowCenter(row));
+    QTest::mouseMove(list->window()->windowHandle(), at);
+    QTest::mouseClick(list->window()->windowHandle(), Qt::LeftButton, {}, at);
+    settleEvents();
+}
+
+// The first column, past a field's border, where its text is drawn.
+int inkLeft(QWidget* field) {
+    const QImage img = field->grab().toImage();
+    const int mid = img.height() / 2;
+    const QColor ground = img.pixelColor(4, mid);
+    for (int x = 4; x < img.width(); ++x)
+        for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y) {
+            const QColor c = img.pixelColor(x, y);
+            if (qAbs(c.lightness() - ground.lightness()) > 60)
+                return x;
+        }
+    return -1;
 }
 
 QStringList shownTitles(RecordListView* list) {
@@ -450,6 +474,206 @@ private slots:
         QVERIFY(p.top<InsightHubScreen>());
         QCOMPARE(p.prefs().getString(key), stored);
         QVERIFY(!p.prefs().contains(u"devotional_note_index"_s));
+    }
+
+    // A click on either kind of entry opens it, as the window delivers the click; rows show that they
+    // can be clicked (a hand over them, a ring on the row the keyboard is on, Return opens it).
+    void notesEntriesOpenOnClick() {
+        Pages p;
+        p.prefs().setString(u"devotional_note_源::题"_s, u"原文"_s);
+        p.prefs().setString(u"devotional_note_index"_s,
+                            uR"({"devotional_note_源::题":"2026-02-01T00:00:00.000"})"_s);
+        p.prefs().setString(u"insight_stage_03_3.2_2"_s,
+                            insightVersions({u"一"_s}, {u"2026-01-01T08:00:00"_s}));
+        auto* page = p.open(new MyNotesScreen);
+        QTRY_VERIFY(page->isLoaded());
+        RecordListView* list = page->list();
+        QCOMPARE(list->shownCount(), 2);
+        QCOMPARE(list->shownRow(0).title, u"题"_s);
+
+        clickThroughWindow(list, 0);
+        auto* sheet = p.sheet<DevotionalNoteSheet>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->noteKey(), u"devotional_note_源::题"_s);
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        flushPostedEvents();
+        settleEvents();
+        QTRY_VERIFY(!p.sheet<DevotionalNoteSheet>());
+
+        clickThroughWindow(list, 1);
+        QVERIFY(p.top<InsightVersionsScreen>());
+        p.pop();
+        QCOMPARE(p.top<MyNotesScreen>(), page);
+
+        const QPoint over = list->viewport()->mapTo(list->window(), list->rowCenter(0));
+        QTest::mouseMove(list->window()->windowHandle(), over + QPoint(0, 3));
+        QTest::mouseMove(list->window()->windowHandle(), over);
+        settleEvents();
+        QCOMPARE(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(list->focusPolicy() & Qt::TabFocus);
+        const QImage plain = list->viewport()->grab().toImage();
+        list->setFocus(Qt::TabFocusReason);
+        settleEvents();
+        const QImage focused = list->viewport()->grab().toImage();
+        QVERIFY(plain != focused); // the ring
+        QTest::keyClick(list, Qt::Key_Return);
+        settleEvents();
+        QVERIFY(p.sheet<DevotionalNoteSheet>());
+        dismiss(p.sheet<DevotionalNoteSheet>());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
+        settleEvents();
+        QVERIFY(p.top<InsightVersionsScreen>());
+    }
+
+    // A note the store refuses: a short message, the text stays, the sheet says it was not saved and
+    // "完成" keeps it open until a save goes through. Opening and closing without a change keeps the time.
+    void noteSheetRefusedOrUnchanged() {
+        Pages p;
+        const QString key = u"devotional_note_源::题"_s;
+        const QString index = uR"({"devotional_note_源::题":"2026-02-01T00:00:00.000"})"_s;
+        p.prefs().setString(key, u"原文"_s);
+        p.prefs().setString(u"devotional_note_index"_s, index);
+        auto* page = p.open(new MyNotesScreen);
+        QTRY_VERIFY(page->isLoaded());
+        clickRow(page->list(), 0);
+        auto* sheet = p.sheet<DevotionalNoteSheet>();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        flushPostedEvents();
+        settleEvents();
+        QTRY_VERIFY(!p.sheet<DevotionalNoteSheet>());
+        QCOMPARE(p.prefs().getString(u"devotional_note_index"_s), index);
+        QTRY_COMPARE(page->entries().value(0).updatedAt, u"2026-02-01T00:00:00.000"_s);
+
+        clickRow(page->list(), 0);
+        sheet = p.sheet<DevotionalNoteSheet>();
+        QVERIFY(sheet);
+        auto* source = sheet->findChild<QLabel*>(u"devotionalNoteSheetSource"_s);
+        p.w.p.memoryPrefs()->failWrites = true;
+        sheet->field()->setFocus();
+        QTest::keyClick(sheet->field(), Qt::Key_End, Qt::ControlModifier);
+        typeText(sheet->field(), u"！"_s);
+        QCOMPARE(p.w.snack(), u"保存失败，文字仍留在输入框里"_s);
+        QCOMPARE(source->text(), u"源 · 改动没能保存"_s);
+        QCOMPARE(sheet->field()->text(), u"原文！"_s);
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        flushPostedEvents();
+        settleEvents();
+        QCOMPARE(p.sheet<DevotionalNoteSheet>(), sheet);
+        QCOMPARE(p.prefs().getString(key), u"原文"_s);
+
+        p.w.p.memoryPrefs()->failWrites = false;
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        flushPostedEvents();
+        settleEvents();
+        QTRY_VERIFY(!p.sheet<DevotionalNoteSheet>());
+        QCOMPARE(p.prefs().getString(key), u"原文！"_s);
+    }
+
+    // A draft the store refuses: said once, and the sheet no longer promises that it is kept.
+    void prayerDraftRefused() {
+        Pages p;
+        auto* page = p.open(new PrayerScreen);
+        QTest::mouseClick(page->addButton(), Qt::LeftButton);
+        settleEvents();
+        auto* sheet = p.sheet<PrayerDraftSheet>();
+        QVERIFY(sheet);
+        auto* hint = sheet->findChild<QLabel*>(u"prayerDraftHint"_s);
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), u"输入内容会自动保存，意外退出也能找回"_s);
+        p.w.p.memoryPrefs()->failWrites = true;
+        sheet->titleField()->setFocus();
+        typeText(sheet->titleField(), u"平安"_s);
+        QCOMPARE(p.w.snack(), u"保存失败，文字仍留在输入框里"_s);
+        QCOMPARE(sheet->titleField()->text(), u"平安"_s);
+        QVERIFY(hint->text() != u"输入内容会自动保存，意外退出也能找回"_s);
+        p.w.p.memoryPrefs()->failWrites = false;
+        typeText(sheet->titleField(), u"！"_s);
+        QCOMPARE(hint->text(), u"输入内容会自动保存，意外退出也能找回"_s);
+        QCOMPARE(p.prefs().getString(u"my_prayer_draft"_s), uR"({"title":"平安！","detail":""})"_s);
+        dismiss(sheet);
+    }
+
+    // The title field's text starts as far in as the detail's; the round + shows no square box after a
+    // save, and a round ring when the keyboard is on it.
+    void prayerSheetFieldsAndAddButton() {
+        Pages p;
+        auto* page = p.open(new PrayerScreen);
+        PrayerDraftSheet* sheet = openAddSheet(p, page, u"平安"_s, u"平安"_s);
+        QVERIFY(sheet);
+        sheet->saveButton()->setFocus(); // no cursor in either field
+        settleEvents();
+        const int titleInk = inkLeft(sheet->titleField());
+        const int detailInk = inkLeft(sheet->detailField());
+        QVERIFY2(titleInk >= detailInk - 3, qPrintable(u"%1 %2"_s.arg(titleInk).arg(detailInk)));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        flushPostedEvents();
+        settleEvents();
+        QTRY_COMPARE(storedTitles(p.prefs()), QStringList{u"平安"_s});
+        QPushButton* add = page->addButton();
+        QVERIFY(!add->hasFocus());
+        const QImage plain = add->grab().toImage();
+        add->setFocus(Qt::TabFocusReason);
+        settleEvents();
+        const QImage focused = add->grab().toImage();
+        QVERIFY(plain != focused);
+        // The corners lie outside the circle: a ring, no box.
+        for (const QPoint& corner :
+             {QPoint(1, 1), QPoint(plain.width() - 2, 1), QPoint(1, plain.height() - 2),
+              QPoint(plain.width() - 2, plain.height() - 2)})
+            QCOMPARE(focused.pixel(corner), plain.pixel(corner));
+    }
+
+    // The notes page reads again after the read-only insight view, where the hub may have changed them.
+    void notesReloadAfterTheInsightView() {
+        Pages p;
+        p.prefs().setString(u"insight_stage_03_3.2_2"_s,
+                            insightVersions({u"一"_s}, {u"2026-01-01T08:00:00"_s}));
+        auto* page = p.open(new MyNotesScreen);
+        QTRY_VERIFY(page->isLoaded());
+        clickRow(page->list(), 0);
+        QVERIFY(p.top<InsightVersionsScreen>());
+        p.prefs().remove(u"insight_stage_03_3.2_2"_s);
+        p.pop();
+        QTRY_COMPARE(page->entries().size(), 0);
+    }
+
+    // A hub left under a record hub that then imported shows what was imported when it is on top again.
+    void hubsReloadAfterAnImport_data() {
+        QTest::addColumn<int>("hub");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("reflections") << 0 << u"reflection_stage_01_1.1_1"_s;
+        QTest::newRow("action plans") << 1 << u"actionplan_stage_01_1.1_1"_s;
+        QTest::newRow("insights") << 2 << u"insight_stage_01_1.1_1"_s;
+    }
+    void hubsReloadAfterAnImport() {
+        QFETCH(int, hub);
+        QFETCH(QString, key);
+        Pages p;
+        const auto records = [] { return new MyRecordsScreen(recordHubPages(false)); };
+        RecordHubPage* page = hub == 0   ? static_cast<RecordHubPage*>(new ReflectionHubScreen(records))
+                              : hub == 1 ? static_cast<RecordHubPage*>(new ActionPlanHubScreen(records))
+                                         : static_cast<RecordHubPage*>(new InsightHubScreen(records));
+        p.open(page);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(page->showsEmpty());
+        page->recordsButton()->click();
+        settleEvents();
+        auto* recordsHub = p.top<MyRecordsScreen>();
+        QVERIFY(recordsHub);
+        QTRY_VERIFY(!recordsHub->isLoading());
+        p.w.p.clipboard.value =
+            u"── 键 "_s + key + u" ──\n"_s + insightVersions({u"导入的"_s}, {u"2026-01-01T08:00:00.000"_s});
+        recordsHub->findChild<QToolButton*>(u"importButton"_s)->click();
+        settleEvents();
+        QTRY_VERIFY(p.dialog());
+        p.dialog()->findChild<QPushButton*>(u"importFromClipboard"_s)->click();
+        settleEvents();
+        QTRY_COMPARE(p.w.snack(), u"已导入 1 条个人内容"_s);
+        p.pop();
+        QTRY_VERIFY(!page->showsEmpty());
+        QVERIFY(page->list()->findShown([](const RecordRow& r) { return r.title == u"导入的"_s; }) >= 0);
     }
 
     // --- The pages as the app puts them together

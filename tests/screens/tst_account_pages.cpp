@@ -100,8 +100,14 @@ private slots:
         QCOMPARE(titles, (QStringList{u"只落在你这台设备上"_s, u"我们看不到"_s, u"不与任何人共享"_s,
                                       u"随时可以擦掉"_s, u"要搬家也是你自己决定"_s}));
         // Nothing promises a QR code the app does not have.
-        for (auto* l : page.findChildren<QLabel*>())
+        // Nothing promises a QR code or a scan the app does not have; the backup is pasted.
+        bool pasted = false;
+        for (auto* l : page.findChildren<QLabel*>()) {
             QVERIFY2(!l->text().contains(u"二维码"_s), qPrintable(l->text()));
+            QVERIFY2(!l->text().contains(u"扫给"_s), qPrintable(l->text()));
+            pasted = pasted || l->text().contains(u"粘贴到另一台设备"_s);
+        }
+        QVERIFY(pasted);
         QCOMPARE(page.findChild<QLabel*>(u"privacyNoteFooter"_s)->text(),
                  u"这一页说的每一句，都可以在代码里对上。"_s);
     }
@@ -123,6 +129,9 @@ private slots:
         }
         QCOMPARE(bodies[7]->text(),
                  u"我们的服务主要面向成年人。如您未满 18 周岁，请在监护人陪同与同意下使用本应用。"_s);
+        // Export and import do read the clipboard when the user asks.
+        QVERIFY(!bodies[0]->text().contains(u"不读取剪贴板"_s));
+        QVERIFY(bodies[0]->text().contains(u"只在您导出或导入备份时读取剪贴板"_s));
     }
 
     void contactShowsTheBuildSettings() {

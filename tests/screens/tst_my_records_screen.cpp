@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -278,6 +280,61 @@ private slots:
         QCOMPARE(h.dialog()->findChild<QPlainTextEdit*>(u"backupTextBox"_s)->toPlainText(), text);
     }
 
+    // A value holding CRLF goes onto the clipboard as it is: the check that reads it back says copied.
+    void exportWithCrlfValues() {
+        Hub h(false);
+        h.prefs().setString(u"devotional_note_源::题"_s, u"一\r\n二\r三"_s);
+        h.prefs().setString(u"devotional_note_index"_s, uR"({"devotional_note_源::题":"2026-01-01"})"_s);
+        h.show();
+        h.tool("exportButton");
+        QTRY_VERIFY(h.dialog());
+        QCOMPARE(h.dialog()->title(), u"已复制到剪贴板"_s);
+        QVERIFY(h.w.p.clipboard.value.contains(u"一\r\n二\r三"_s));
+    }
+
+    // The import and export dialogs show their whole text: the dialog's own area does not scroll, so the
+    // backup's box is the only thing that does.
+    void dialogsSizeToTheirText_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("narrow") << QSize(420, 860);
+        QTest::newRow("desktop") << QSize(1280, 720);
+        QTest::newRow("low") << QSize(900, 560);
+    }
+    void dialogsSizeToTheirText() {
+        QFETCH(QSize, window);
+        Hub h(false);
+        h.w.window->resize(window);
+        settleEvents();
+        h.prefs().setString(u"reflection_a"_s, version(u"答"_s, u"2026-01-01"_s));
+        h.show();
+        const auto outerScrolls = [&] {
+            auto* area = h.dialog()->findChild<QScrollArea*>();
+            return area ? area->verticalScrollBar()->maximum() : 0;
+        };
+        h.tool("importButton");
+        QTRY_VERIFY(h.dialog());
+        settleEvents();
+        QCOMPARE(outerScrolls(), 0);
+        QLabel* note = nullptr;
+        for (QLabel* l : h.dialog()->findChildren<QLabel*>())
+            if (l->text().startsWith(u"导入是追加式的"_s))
+                note = l;
+        QVERIFY(note);
+        QWidget* panel = h.dialog()->findChild<QWidget*>(u"alertDialogPanel"_s);
+        const QRect shown = QRect(note->mapTo(panel, QPoint(0, 0)), note->size());
+        QVERIFY(panel->rect().contains(shown));
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        h.pressAction(0);
+        QTRY_VERIFY(!h.dialog());
+
+        h.tool("exportButton");
+        QTRY_VERIFY(h.dialog());
+        settleEvents();
+        QCOMPARE(outerScrolls(), 0);
+        h.pressAction(0);
+        QTRY_VERIFY(!h.dialog());
+    }
+
     void exportFailure() {
         Hub h;
         h.w.p.memoryPrefs()->failReads = true;
@@ -342,6 +399,36 @@ private slots:
         h.startImport("importManually");
         h.pressAction(1); // empty
         QTRY_COMPARE(h.w.snack(), u"导入失败：备份内容是空的"_s);
+    }
+
+    // A cut-off text and values that do not decode: what was left out is said, the device keeps its own.
+    void importSaysWhatWasLeftOut_data() {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("snack");
+        const QString prayers = u"── 键 my_prayers_v1 ──\n[{\"id\":\"9\",\"ti\n"_s;
+        const QString note = u"── 键 devotional_note_x ──\n笔记\n"_s;
+        QTest::newRow("cut off") << u"Lumavo·个人内容备份 v2\n导出于 x · 共 3 条\n"_s + note + prayers
+                                 << u"备份文本不完整：已导入 1 条，最后 1 条未导入"_s;
+        QTest::newRow("damaged") << u"Lumavo·个人内容备份 v2\n导出于 x · 共 2 条\n"_s + note + prayers
+                                 << u"已导入 1 条个人内容，1 条已损坏，本机原有的内容保留不变"_s;
+        QTest::newRow("both")
+            << u"Lumavo·个人内容备份 v2\n导出于 x · 共 4 条\n"_s + prayers + note +
+                   u"── 键 reflection_a ──\n[]\n"_s
+            << u"备份文本不完整：已导入 1 条，最后 1 条未导入；1 条已损坏，本机原有的内容保留不变"_s;
+        QTest::newRow("too large") << u"── 键 devotional_note_x ──\n"_s + QString(9 * 1024 * 1024, u'x')
+                                   << u"导入失败：备份文本超过 8 MB，不像是本应用导出的备份，没有导入"_s;
+    }
+    void importSaysWhatWasLeftOut() {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, snack);
+        Hub h;
+        const QString stored = uR"([{"id":"1","title":"本机"}])"_s;
+        h.prefs().setString(u"my_prayers_v1"_s, stored);
+        h.w.p.clipboard.value = clipboard;
+        h.startImport("importFromClipboard");
+        QTRY_COMPARE(h.w.snack(), snack);
+        QCOMPARE(h.prefs().getString(u"my_prayers_v1"_s), stored);
+        QVERIFY(!h.prefs().contains(u"reflection_a"_s));
     }
 
     void importStoreFailure() {

@@ -52,6 +52,12 @@ void onFile(const QString& path, const QString& sql) {
 }
 
 const QString kNote = u"devotional_note_每日亮光::第一天"_s;
+const QString kPrayers = uR"([{"id":"1","title":"本机","createdAt":"2026-03-01T00:00:00"}])"_s;
+// Versions of one item on this device and in a backup; "c" is in both.
+const QString kVersionsA =
+    uR"([{"id":"a","text":"本机一","createdAt":"2026-01-01T08:00:00.000"},{"id":"c","text":"本机三","createdAt":"2026-01-03T08:00:00.000"}])"_s;
+const QString kVersionsB =
+    uR"([{"id":"d","text":"备份四","createdAt":"2026-01-04T08:00:00.000"},{"id":"c","text":"本机三","createdAt":"2026-01-03T08:00:00.000"},{"id":"b","text":"备份二","createdAt":"2026-01-02T08:00:00.000"}])"_s;
 
 } // namespace
 
@@ -272,6 +278,130 @@ private slots:
         p.prefs().setString(u"my_prayers_v1"_s, u"broken"_s);
         QCOMPARE(test::runTask(BackupService::importPersonalData(u"── 键 my_prayers_v1 ──\n[]"_s)), 1);
         QCOMPARE(p.prefs().getString(u"my_prayers_v1"_s), u"[]"_s);
+    }
+
+    // A version 2 text with fewer blocks than its second line counts was cut off: the last block read is
+    // left out and the import says so; the device keeps its own value under that key.
+    void cutVersionTwo_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("prayers");
+        const QString head = u"Lumavo·个人内容备份 v2\n导出于 2026-03-01T09:00:00.000 · 共 3 条\n"_s;
+        const QString reflection = u"── 键 reflection_a ──\n"_s + kVersionsB + u"\n"_s;
+        QTest::newRow("inside the prayer list")
+            << head + reflection + u"── 键 my_prayers_v1 ──\n[{\"id\":\"9\",\"title\":\"备"_s << 1
+            << kPrayers;
+        QTest::newRow("inside a marker line")
+            << head + reflection + u"── 键 my_prayers_v1 ──\n[]\n── 键 reflection_"_s << 1 << kPrayers;
+        QTest::newRow("after a block, CRLF")
+            << QString(head + reflection + u"── 键 devotional_note_x ──\n笔记\n"_s)
+                   .replace(u"\n"_s, u"\r\n"_s)
+            << 1 << kPrayers;
+    }
+    void cutVersionTwo() {
+        QFETCH(QString, text);
+        QFETCH(int, written);
+        QFETCH(QString, prayers);
+        test::TestPlatform p;
+        p.prefs().setString(u"my_prayers_v1"_s, kPrayers);
+        const BackupImport result = test::runTask(BackupService::importPersonal(text));
+        QCOMPARE(result.written, written);
+        QVERIFY(result.cutOff);
+        QCOMPARE(p.prefs().getString(u"my_prayers_v1"_s), prayers);
+        QVERIFY(!p.prefs().contains(u"devotional_note_x"_s));
+        QCOMPARE(p.prefs().getString(u"reflection_a"_s), kVersionsB);
+        // The whole text, with as many blocks as it counts, is no cut text.
+        const BackupImport whole = test::runTask(BackupService::importPersonal(
+            u"Lumavo·个人内容备份 v2\n导出于 x · 共 1 条\n── 键 devotional_note_x ──\n笔记\n"_s));
+        QCOMPARE(whole.written, 1);
+        QVERIFY(!whole.cutOff);
+        // Nothing left once the cut block goes.
+        QCOMPARE(importFailure(u"Lumavo·个人内容备份 v2\n导出于 x · 共 2 条\n── 键 reflection_a ──\n[{"_s),
+                 u"没找到备份内容，请确认复制完整"_s);
+    }
+
+    // A value that should be JSON and does not decode (cut, garbled or hostile) never replaces what the
+    // device holds under its key; the import counts it apart.
+    void unreadableJsonKeepsTheStoredValue_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("prayer list cut") << u"my_prayers_v1"_s << u"[{\"id\":\"9\",\"ti"_s;
+        QTest::newRow("prayer list not a list") << u"my_prayers_v1"_s << u"{\"id\":\"9\"}"_s;
+        QTest::newRow("note index cut") << u"devotional_note_index"_s << u"{\"devotional_note_a\":\"t"_s;
+        QTest::newRow("note index a list") << u"devotional_note_index"_s << u"[]"_s;
+        QTest::newRow("answer cut") << u"reflection_stage_01_1.1_1"_s << u"[{\"id\":\"b\",\"text\":\"半"_s;
+        QTest::newRow("challenge hostile") << u"actionplan_stage_01_1.1_1"_s << u"'; DROP TABLE prefs; --"_s;
+        QTest::newRow("insight not a list") << u"insightw_stage_01_1.1_1"_s << u"\"文字\""_s;
+    }
+    void unreadableJsonKeepsTheStoredValue() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        test::TestPlatform p;
+        const QString stored = key == u"my_prayers_v1"_s           ? kPrayers
+                               : key == u"devotional_note_index"_s ? u"{\"devotional_note_a\":\"t1\"}"_s
+                                                                   : kVersionsA;
+        p.prefs().setString(key, stored);
+        const QString text = u"Lumavo·个人内容备份 v2\n导出于 x · 共 2 条\n── 键 "_s + key + u" ──\n"_s +
+                             value + u"\n── 键 devotional_note_y ──\n好\n"_s;
+        const BackupImport result = test::runTask(BackupService::importPersonal(text));
+        QCOMPARE(result.written, 1);
+        QCOMPARE(result.unreadable, 1);
+        QVERIFY(!result.cutOff);
+        QCOMPARE(p.prefs().getString(key), stored);
+        QCOMPARE(p.prefs().getString(u"devotional_note_y"_s), u"好"_s);
+        // A version 1 value of another type over the stored list is refused the same way.
+        const BackupImport v1 = test::runTask(BackupService::importPersonal(
+            u"{\"data\":{\""_s + key + u"\":5,\"devotional_note_z\":\"z\"}}"_s));
+        QCOMPARE(v1.written, 1);
+        QCOMPARE(v1.unreadable, 1);
+        QCOMPARE(p.prefs().getString(key), stored);
+    }
+
+    // Answers, challenges and insights keep this device's versions and gain the backup's, by version id,
+    // oldest first as the tiles show them.
+    void mergesVersionLists_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("answer") << u"reflection_stage_01_1.1_1"_s;
+        QTest::newRow("challenge") << u"actionplan_stage_01_1.1_2"_s;
+        QTest::newRow("lamp insight") << u"insight_stage_01_1.1_1"_s;
+        QTest::newRow("case insight") << u"insightf_stage_01_1.1_3"_s;
+    }
+    void mergesVersionLists() {
+        QFETCH(QString, key);
+        test::TestPlatform p;
+        p.prefs().setString(key, kVersionsA);
+        const QString text = u"── 键 "_s + key + u" ──\n"_s + kVersionsB + u"\n"_s;
+        QCOMPARE(test::runTask(BackupService::importPersonalData(text)), 1);
+        QCOMPARE(
+            p.prefs().getString(key),
+            uR"([{"id":"a","text":"本机一","createdAt":"2026-01-01T08:00:00.000"},{"id":"b","text":"备份二","createdAt":"2026-01-02T08:00:00.000"},{"id":"c","text":"本机三","createdAt":"2026-01-03T08:00:00.000"},{"id":"d","text":"备份四","createdAt":"2026-01-04T08:00:00.000"}])"_s);
+        // Importing the same backup again adds nothing.
+        const QString once = *p.prefs().getString(key);
+        QCOMPARE(test::runTask(BackupService::importPersonalData(text)), 1);
+        QCOMPARE(p.prefs().getString(key), once);
+        // Plan cells are plain text: the backup's replaces the device's.
+        p.prefs().setString(u"actionplan_cell_stage_01_1.1_0_1_1"_s, u"本机"_s);
+        QCOMPARE(test::runTask(BackupService::importPersonalData(
+                     u"── 键 actionplan_cell_stage_01_1.1_0_1_1 ──\n备份\n"_s)),
+                 1);
+        QCOMPARE(p.prefs().getString(u"actionplan_cell_stage_01_1.1_0_1_1"_s), u"备份"_s);
+    }
+
+    // A paste larger than any real backup is refused before it is read, and the limit is named.
+    void oversizedPasteIsRefused() {
+        test::TestPlatform p;
+        p.prefs().setString(u"reflection_a"_s, kVersionsA);
+        const qsizetype limit = BackupService::kMaxTextBytes;
+        QVERIFY(limit >= 4 * 1024 * 1024);
+        const QString message = u"备份文本超过 "_s + QString::number(limit / (1024 * 1024)) +
+                                u" MB，不像是本应用导出的备份，没有导入"_s;
+        const QString head = u"── 键 reflection_a ──\n"_s;
+        // Measured in UTF-8 bytes, as a file of the text would be: CJK text of fewer UTF-16 units.
+        QCOMPARE(importFailure(head + QString(limit / 3 + 1, u'长')), message);
+        QCOMPARE(importFailure(u"{\"data\":{\"reflection_a\":\""_s + QString(limit, u'x') + u"\"}}"_s),
+                 message);
+        QCOMPARE(p.prefs().getString(u"reflection_a"_s), kVersionsA);
+        QCOMPARE(p.memoryPrefs()->writes, 1);
     }
 };
 

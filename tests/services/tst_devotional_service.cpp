@@ -281,6 +281,62 @@ private slots:
         QCOMPARE(index.size(), size_t(1));
         QVERIFY(index.contains(toStd(a)));
     }
+
+    // A save of the text already stored writes nothing and keeps the note's time.
+    void unchangedNoteKeepsItsTime() {
+        Fixture f;
+        PreferencesStore& prefs = f.p->prefs();
+        const QString a = u"devotional_note_亮光::一"_s;
+        QVERIFY(DevotionalNoteStore::save(a, u"原文"_s).saved);
+        const QString index = *prefs.getString(DevotionalNoteStore::indexKey());
+        const int writes = f.p->memoryPrefs()->writes;
+        f.p->clock.advance(3'600'000);
+        const DevotionalNoteStore::SaveResult same = DevotionalNoteStore::save(a, u"原文"_s);
+        QVERIFY(same.saved);
+        QVERIFY(!same.flipped);
+        QCOMPARE(prefs.getString(DevotionalNoteStore::indexKey()), index);
+        QCOMPARE(f.p->memoryPrefs()->writes, writes);
+        // A blank note that is not stored: nothing to remove, nothing written.
+        QVERIFY(DevotionalNoteStore::save(u"devotional_note_亮光::无"_s, u" "_s).saved);
+        QCOMPARE(f.p->memoryPrefs()->writes, writes);
+    }
+
+    // A store that refuses the write says so; the stored note and index stay.
+    void refusedSaveIsReported() {
+        Fixture f;
+        PreferencesStore& prefs = f.p->prefs();
+        const QString a = u"devotional_note_亮光::一"_s;
+        QVERIFY(DevotionalNoteStore::save(a, u"原文"_s).saved);
+        f.p->memoryPrefs()->failWrites = true;
+        for (const QString& text : {u"改过"_s, u""_s}) {
+            const DevotionalNoteStore::SaveResult r = DevotionalNoteStore::save(a, text);
+            QVERIFY(!r.saved);
+            QVERIFY(!r.flipped);
+        }
+        f.p->memoryPrefs()->failWrites = false;
+        QCOMPARE(prefs.getString(a), u"原文"_s);
+    }
+
+    // A damaged index is rebuilt once, dated at that listing, and stored: later listings keep those times.
+    void damagedIndexIsStoredOnce() {
+        Fixture f;
+        PreferencesStore& prefs = f.p->prefs();
+        prefs.setString(u"devotional_note_亮光::一"_s, u"甲"_s);
+        prefs.setString(u"devotional_note_亮光::二"_s, u"乙"_s);
+        prefs.setString(DevotionalNoteStore::indexKey(), u"{\"devotional_note_亮光::一\":"_s);
+        const auto first = DevotionalNoteStore::listDated();
+        QCOMPARE(first.size(), 2);
+        const auto stored = parseJsonObject(prefs.getString(DevotionalNoteStore::indexKey())->toUtf8());
+        QVERIFY(stored);
+        QCOMPARE(stored->size(), size_t(2));
+        QCOMPARE((*stored)["devotional_note_亮光::一"], Json(toStd(first[0].time)));
+        const int writes = f.p->memoryPrefs()->writes;
+        f.p->clock.advance(3'600'000);
+        const auto second = DevotionalNoteStore::listDated();
+        QCOMPARE(second[0].time, first[0].time);
+        QCOMPARE(second[1].time, first[1].time);
+        QCOMPARE(f.p->memoryPrefs()->writes, writes);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDevotionalService)
