@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QPushButton;
+
 namespace lumavo {
 
 class RecordListView;

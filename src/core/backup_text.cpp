@@ -1,6 +1,7 @@
 #include "core/backup_text.h"
 
 #include "core/ecma_regex.h"
+#include "core/json.h"
 #include "core/text_util.h"
 #include "core/trimmed_view.h"
 
