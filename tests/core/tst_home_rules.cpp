@@ -1,5 +1,6 @@
 #include "core/course_index.h"
 #include "core/home_banner.h"
+#include "core/json.h"
 #include "core/stage_entry_text.h"
 #include "core/stage_grid_shape.h"
 #include "core/stage_palette.h"
