@@ -11,7 +11,7 @@
 #include "ui/growing_text_field.h"
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
-#include "ui/theme_controller.h"
+#include "ui/theme_colors.h"
 #include "widgets/lamp_verse_list.h"
 #include "widgets/styled_text.h"
 
@@ -28,21 +28,24 @@ namespace {
 constexpr QRgb kAccent = 0xFFD4A574;
 constexpr auto kAppFont = PageParts::LabelFont::App;
 
-QColor textColor() {
-    return ThemeController::current().colorScheme.onSurface;
-}
-
 QColor mutedColor() {
     return QColor(0xFF9E9E9E);
 }
 
-TextStyle bodyStyle() {
+TextStyle bodyStyle(const Theme& theme) {
     TextStyle style;
     style.fontSize = 14.5;
     style.weight = QFont::Bold;
-    style.color = ThemeController::current().isDark() ? QColor(0xFFE9E2D6) : QColor(0xFF1F1A16);
+    style.color = theme.isDark() ? QColor(0xFFE9E2D6) : QColor(0xFF1F1A16);
     style.height = 1.85;
     return style;
+}
+
+// A body text in the page's look, now and after every light/dark switch.
+StyledText* bodyText(const QString& text) {
+    StyledText* body = buildStyledText(text, bodyStyle(ThemeColors::target()));
+    ThemeColors::follow(body, [body](const Theme& t) { body->setTextStyle(bodyStyle(t)); });
+    return body;
 }
 
 } // namespace
@@ -72,7 +75,8 @@ DevotionalDetailScreen::DevotionalDetailScreen(DevotionalEntry entry, QWidget* p
     chip->setFont(PageParts::appFont(12, true));
     column->addWidget(chip, 0, Qt::AlignLeft);
 
-    auto* title = PageParts::label(m_entry.title, 22, true, kAppFont, textColor(), "devotionalDetailTitle");
+    auto* title = PageParts::label(m_entry.title, 22, true, kAppFont, {}, "devotionalDetailTitle");
+    ThemeColors::setText(title, ThemeColors::ink());
     title->setWordWrap(true);
     column->addWidget(title);
 
@@ -92,7 +96,8 @@ DevotionalDetailScreen::DevotionalDetailScreen(DevotionalEntry entry, QWidget* p
     column->addWidget(m_complete);
     column->addStretch(1);
 
-    scroll->setWidget(content);
+    // Transparent, so the page's background follows a theme switch.
+    PageParts::setScrollContent(scroll, content);
     setBody(scroll);
 }
 
@@ -110,8 +115,9 @@ QString DevotionalDetailScreen::noteKeyFor(const DevotionalEntry& entry) {
 QWidget* DevotionalDetailScreen::_buildVerseCard() {
     auto* card = new GradientCard;
     card->setObjectName(QStringLiteral("devotionalVerseCard"));
-    const bool dark = ThemeController::current().isDark();
-    card->setColor(dark ? QColor(0xFF2E2818) : QColor(0xFFFFFDF6));
+    ThemeColors::follow(card, [card](const Theme& t) {
+        card->setColor(t.isDark() ? QColor(0xFF2E2818) : QColor(0xFFFFFDF6));
+    });
     card->setBorder(QColor(0xFFC89A3C), 1.2);
     card->setRadius(14);
     card->setShadow({QColor(0, 0, 0, 20), QPointF(0, 2), PageParts::kShadowBlur});
@@ -128,9 +134,9 @@ QWidget* DevotionalDetailScreen::_buildVerseCard() {
     head->addStretch(1);
     layout->addLayout(head);
 
-    auto* verse =
-        PageParts::label(QStringLiteral("“") + m_entry.shownText() + QStringLiteral("”"), 17, true, kAppFont,
-                         dark ? QColor(0xFFE9E2D6) : QColor(0xFF1A1A1A), "devotionalVerseText");
+    auto* verse = PageParts::label(QStringLiteral("“") + m_entry.shownText() + QStringLiteral("”"), 17, true,
+                                   kAppFont, {}, "devotionalVerseText");
+    ThemeColors::setText(verse, ThemeColors::lightDark(QColor(0xFF1A1A1A), QColor(0xFFE9E2D6)));
     verse->setWordWrap(true);
     verse->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(verse);
@@ -158,7 +164,9 @@ QWidget* DevotionalDetailScreen::_buildSectionHeading(const QString& text) {
     pal.setColor(QPalette::Window, QColor::fromRgba(kAccent));
     bar->setPalette(pal);
     layout->addWidget(bar);
-    layout->addWidget(PageParts::label(text, 16, true, kAppFont, textColor(), "devotionalSectionTitle"));
+    QLabel* title = PageParts::label(text, 16, true, kAppFont, {}, "devotionalSectionTitle");
+    ThemeColors::setText(title, ThemeColors::ink());
+    layout->addWidget(title);
     layout->addStretch(1);
     return row;
 }
@@ -171,7 +179,7 @@ QWidget* DevotionalDetailScreen::_buildUnderHeading() {
                                           mutedColor(), "devotionalNoReminder");
             return none;
         }
-        StyledText* text = buildStyledText(note, bodyStyle());
+        StyledText* text = bodyText(note);
         text->setObjectName(QStringLiteral("devotionalReminder"));
         return text;
     }
@@ -179,7 +187,7 @@ QWidget* DevotionalDetailScreen::_buildUnderHeading() {
         const LampEntry& lamp = *m_entry.lamp;
         // A lamp with only an intro has no verse marker, so the block list would show nothing.
         if (lamp.isIntroOnly()) {
-            StyledText* text = buildStyledText(lamp.intro, bodyStyle());
+            StyledText* text = bodyText(lamp.intro);
             text->setObjectName(QStringLiteral("devotionalLampIntro"));
             return text;
         }
@@ -191,7 +199,7 @@ QWidget* DevotionalDetailScreen::_buildUnderHeading() {
     const QString note = m_entry.note.value_or(QString());
     if (note.isEmpty())
         return nullptr;
-    StyledText* text = buildStyledText(note, bodyStyle());
+    StyledText* text = bodyText(note);
     text->setObjectName(QStringLiteral("devotionalReminder"));
     return text;
 }
@@ -202,10 +210,11 @@ QWidget* DevotionalDetailScreen::_buildNoteBlock() {
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(PageParts::label(QStringLiteral("我的心得"), 16, true, kAppFont, textColor(),
-                                       "devotionalNoteHeading"));
+    QLabel* heading =
+        PageParts::label(QStringLiteral("我的心得"), 16, true, kAppFont, {}, "devotionalNoteHeading");
+    ThemeColors::setText(heading, ThemeColors::ink());
+    layout->addWidget(heading);
 
-    const bool dark = ThemeController::current().isDark();
     m_noteField = new GrowingTextField;
     m_noteField->setObjectName(QStringLiteral("devotionalNoteField"));
     m_noteField->setFont(PageParts::appFont(14, false));
@@ -213,9 +222,11 @@ QWidget* DevotionalDetailScreen::_buildNoteBlock() {
     m_noteField->setHintFont(PageParts::appFont(13, false));
     m_noteField->setLines(2, kNoteMaxLines);
     m_noteField->setPadding(QMargins(12, 10, 12, 10));
-    m_noteField->setFill(dark ? QColor(0xFF3A3A3A) : QColor(Qt::white));
     m_noteField->setOutline(color::withByteAlpha(QColor::fromRgba(kAccent), 0.45), 10);
-    m_noteField->setTextColor(dark ? QColor(0xFFE9E2D6) : QColor(0xFF1F1A16));
+    ThemeColors::follow(m_noteField, [field = m_noteField](const Theme& t) {
+        field->setFill(t.isDark() ? QColor(0xFF3A3A3A) : QColor(Qt::white));
+        field->setTextColor(t.isDark() ? QColor(0xFFE9E2D6) : QColor(0xFF1F1A16));
+    });
     m_noteField->setCursorColor(QColor::fromRgba(kAccent));
     m_noteField->setText(m_noteText);
     connect(m_noteField, &GrowingTextField::textEdited, this, [this](const QString& typed) {

@@ -10,8 +10,7 @@
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
 #include "ui/progress_ring.h"
-#include "ui/text_look.h"
-#include "ui/theme_controller.h"
+#include "ui/theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,10 +23,6 @@ namespace {
 
 constexpr QRgb kAccent = 0xFFD4A574;
 constexpr auto kAppFont = PageParts::LabelFont::App;
-
-QColor cardColor() {
-    return ThemeController::current().card.color;
-}
 
 QColor mutedColor() {
     return QColor(0xFF9E9E9E);
@@ -51,7 +46,7 @@ QWidget* badge(QStringView icon) {
 GradientCard* plainCard(const char* name) {
     auto* card = new GradientCard;
     card->setObjectName(QLatin1String(name));
-    card->setColor(cardColor());
+    ThemeColors::follow(card, [card](const Theme& t) { card->setColor(t.card.color); });
     card->setRadius(16);
     card->setShadow({QColor(0, 0, 0, 28), QPointF(0, 2), PageParts::kShadowBlur});
     return card;
@@ -101,7 +96,8 @@ void DevotionalPage::_showCards() {
     column->addWidget(m_entry ? _buildTodayCard() : _buildFailureCard());
     column->addWidget(_buildNoteCard());
     column->addStretch(1);
-    scroll->setWidget(content);
+    // Transparent, so the page's background follows a theme switch.
+    PageParts::setScrollContent(scroll, content);
     setBody(scroll);
     m_loaded = true;
     emit loaded();
@@ -111,9 +107,10 @@ QWidget* DevotionalPage::_buildFailureCard() {
     GradientCard* card = plainCard("devotionalLoadFailed");
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 18);
-    layout->addWidget(PageParts::label(QStringLiteral("今日亮光加载失败"), 15, false, kAppFont,
-                                       ThemeController::current().colorScheme.onSurface,
-                                       "devotionalLoadFailedText"));
+    QLabel* failed = PageParts::label(QStringLiteral("今日亮光加载失败"), 15, false, kAppFont, {},
+                                      "devotionalLoadFailedText");
+    ThemeColors::setText(failed, ThemeColors::ink());
+    layout->addWidget(failed);
     return card;
 }
 
@@ -133,9 +130,11 @@ QWidget* DevotionalPage::_buildTodayCard() {
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(badge(entry.isSunday ? u"church" : u"calendar_today"));
-    head->addWidget(PageParts::label(
-        entry.isSunday ? QStringLiteral("今日 · 周日") : QStringLiteral("今日亮光"), 15, true, kAppFont,
-        ThemeController::current().colorScheme.onSurface, "devotionalHeading"));
+    QLabel* heading =
+        PageParts::label(entry.isSunday ? QStringLiteral("今日 · 周日") : QStringLiteral("今日亮光"), 15,
+                         true, kAppFont, {}, "devotionalHeading");
+    ThemeColors::setText(heading, ThemeColors::ink());
+    head->addWidget(heading);
     head->addStretch(1);
     layout->addLayout(head);
 
@@ -146,7 +145,7 @@ QWidget* DevotionalPage::_buildTodayCard() {
     auto* verse = new ElidedLabel(TextCut::withEllipsis(entry.shownText(), kVerseCut), 3);
     verse->setObjectName(QStringLiteral("devotionalVerse"));
     verse->setFont(PageParts::appFont(15, false));
-    TextLook::setColor(verse, ThemeController::current().colorScheme.onSurface);
+    ThemeColors::setText(verse, ThemeColors::ink());
     layout->addWidget(verse);
 
     auto* foot = new QHBoxLayout;
@@ -167,9 +166,10 @@ QWidget* DevotionalPage::_buildNoteCard() {
     layout->addWidget(badge(u"lightbulb_outline"), 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    text->addWidget(PageParts::label(QStringLiteral("亮光说明"), 15, true, kAppFont,
-                                     ThemeController::current().colorScheme.onSurface,
-                                     "devotionalNoteTitle"));
+    QLabel* title =
+        PageParts::label(QStringLiteral("亮光说明"), 15, true, kAppFont, {}, "devotionalNoteTitle");
+    ThemeColors::setText(title, ThemeColors::ink());
+    text->addWidget(title);
     auto* line =
         PageParts::label(QStringLiteral("每天的亮光经文取自课程各小节里的「路上的灯」，每天换一处；"
                                         "周日不要仅仅在线上读经文，更要去线下与人面对面，读人，也被人读。"),

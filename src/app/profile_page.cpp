@@ -11,7 +11,7 @@
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
-#include "ui/theme_controller.h"
+#include "ui/theme_colors.h"
 #include "widgets/avatar_circle.h"
 #include "widgets/avatar_picker_sheet.h"
 
@@ -29,7 +29,6 @@ const QColor kAccent(0xFFD4A574);
 
 // A count over its label.
 QWidget* countColumn(const QString& label, const char* name, QLabel** number) {
-    const Theme& t = ThemeController::current();
     auto* column = new QWidget;
     auto* l = new QVBoxLayout(column);
     l->setContentsMargins(0, 0, 0, 0);
@@ -39,12 +38,12 @@ QWidget* countColumn(const QString& label, const char* name, QLabel** number) {
     (*number)->setTextFormat(Qt::PlainText);
     (*number)->setAlignment(Qt::AlignCenter);
     (*number)->setFont(TextLook::sized(20, true).font((*number)->font()));
-    TextLook::setColor(*number, t.textColor(TextRole::TitleLarge));
+    ThemeColors::setText(*number, ThemeColors::text(TextRole::TitleLarge));
     auto* text = new QLabel(label);
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(TextLook::sized(12).font(text->font()));
-    TextLook::setColor(text, t.textColor(TextRole::BodySmall));
+    ThemeColors::setText(text, ThemeColors::text(TextRole::BodySmall));
     l->addWidget(*number);
     l->addWidget(text);
     return column;
@@ -68,7 +67,8 @@ ProfilePage::ProfilePage(QWidget* parent)
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(20);
-    scroll->setWidget(inner);
+    // Transparent, so the page's background follows a theme switch.
+    PageParts::setScrollContent(scroll, inner);
 
     auto* head = new Card;
     head->setObjectName(QStringLiteral("profileCard"));

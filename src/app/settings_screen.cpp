@@ -23,6 +23,7 @@
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_controller.h"
 #include "ui/toggle_switch.h"
 
@@ -146,11 +147,11 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     QScrollArea* scroll = PageParts::bodyScroll(QStringLiteral("settingsScroll"));
     outer->addWidget(scroll);
     auto* inner = new QWidget;
-    inner->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    scroll->setWidget(inner);
+    // Transparent, so the page's background follows a theme switch.
+    PageParts::setScrollContent(scroll, inner);
 
     Card* c1 = card(column, "settingsCardLook");
     ListTile* dark = tileIn(c1, "darkModeTile", QStringLiteral("dark_mode"), QStringLiteral("深色模式"),
@@ -170,8 +171,9 @@ SettingsScreen::SettingsScreen(QWidget* parent)
             [this] { detach(_showUpdateSettings(), "update settings"); });
     ListTile* check = tileIn(c2, "checkUpdateTile", QStringLiteral("update"), QStringLiteral("检查更新"),
                              QStringLiteral("手动检查是否有新版本"));
-    check->setTrailing(
-        Icons::label(u"refresh", 20, ThemeController::current().textColor(TextRole::BodySmall)));
+    QLabel* refresh = Icons::label(u"refresh", 20, ThemeController::current().textColor(TextRole::BodySmall));
+    ThemeColors::setIcon(refresh, ThemeColors::text(TextRole::BodySmall));
+    check->setTrailing(refresh);
     connect(check, &ListTile::clicked, this, [this] { detach(_manualCheckUpdate(), "manual update check"); });
     ListTile* cache =
         tileIn(c2, "clearCacheTile", QStringLiteral("delete_outline"), QStringLiteral("清除缓存"));

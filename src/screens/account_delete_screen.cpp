@@ -11,6 +11,7 @@
 #include "ui/progress_ring.h"
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_controller.h"
 
 #include <QCheckBox>
@@ -34,8 +35,9 @@ QLabel* wrapped(const QString& text, qreal px, bool bold, const QColor& color, c
     return l;
 }
 
-Card* listCard(const QColor& fill, const QString& heading, const QStringList& lines, const QColor& ink,
-               const char* name) {
+// `ink` is the texts' colour in each look.
+Card* listCard(const QColor& fill, const QString& heading, const QStringList& lines,
+               const ThemeColors::Pick& ink, const char* name) {
     auto* card = new Card;
     card->setObjectName(QLatin1String(name));
     if (fill.isValid())
@@ -43,9 +45,14 @@ Card* listCard(const QColor& fill, const QString& heading, const QStringList& li
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
-    layout->addWidget(wrapped(heading, 15, true, ink));
-    for (const QString& line : lines)
-        layout->addWidget(wrapped(line, 14, false, ink));
+    QLabel* head = wrapped(heading, 15, true, {});
+    ThemeColors::setText(head, ink);
+    layout->addWidget(head);
+    for (const QString& line : lines) {
+        QLabel* l = wrapped(line, 14, false, {});
+        ThemeColors::setText(l, ink);
+        layout->addWidget(l);
+    }
     return card;
 }
 
@@ -77,11 +84,13 @@ AccountDeleteScreen::AccountDeleteScreen(QWidget* parent) : Page(QStringLiteral(
     column->addSpacing(12);
     QLabel* heading = wrapped(QStringLiteral("注销账号"), 22, true, ink, "accountDeleteHeading");
     heading->setAlignment(Qt::AlignHCenter);
+    ThemeColors::setText(heading, ThemeColors::ink());
     column->addWidget(heading);
     column->addSpacing(6);
     QLabel* caution =
         wrapped(QStringLiteral("此操作不可逆，请谨慎操作"), 14, false, muted, "accountDeleteCaution");
     caution->setAlignment(Qt::AlignHCenter);
+    ThemeColors::setText(caution, ThemeColors::ink(0.65));
     column->addWidget(caution);
     column->addSpacing(24);
 
@@ -91,12 +100,12 @@ AccountDeleteScreen::AccountDeleteScreen(QWidget* parent) : Page(QStringLiteral(
                  {QStringLiteral("• 您的账号将无法登录"), QStringLiteral("• 阅读进度将无法恢复"),
                   QStringLiteral("• 所有笔记和收藏将被删除"),
                   QStringLiteral("• 我们将依据法规保留您的账号注销记录（用于合规目的）")},
-                 QColor(0xFF3E2723), "accountDeleteEffects"));
+                 ThemeColors::lightDark(QColor(0xFF3E2723), QColor(0xFF3E2723)), "accountDeleteEffects"));
     column->addSpacing(16);
     column->addWidget(listCard({}, QStringLiteral("💡 如遇以下情况，建议先联系我们："),
                                {QStringLiteral("• 想换一个账号 → 无需注销，可联系我们为你合并账号"),
                                 QStringLiteral("• 只是想休息 → 可以不注销，直接暂停使用")},
-                               ink, "accountDeleteAlternatives"));
+                               ThemeColors::ink(), "accountDeleteAlternatives"));
     column->addSpacing(20);
 
     m_box = new QCheckBox(QStringLiteral("我已知晓上述影响，确认注销"));
@@ -135,7 +144,7 @@ AccountDeleteScreen::AccountDeleteScreen(QWidget* parent) : Page(QStringLiteral(
     column->addWidget(cancel, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    scroll->setWidget(content);
+    PageParts::setScrollContent(scroll, content);
     setBody(scroll);
     _refreshButton();
 }

@@ -5,6 +5,7 @@
 #include "screens/page_parts.h"
 #include "ui/card.h"
 #include "ui/icons.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_controller.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ constexpr QRgb kWechatGreen = 0xFF07C160;
 QLabel* valueLabel(const QString& value, const QColor& color, const char* name) {
     const QString shown = text::isBlank(value) ? ContactScreen::notSetText() : value;
     QLabel* l = PageParts::label(shown, 15, false, kAppFont, color, name);
+    ThemeColors::setText(l, ThemeColors::ink(0.75));
     l->setWordWrap(true);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
@@ -33,7 +35,9 @@ QHBoxLayout* headRow(QStringView icon, QRgb iconColor, const QString& title, con
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(Icons::label(icon, 22, QColor::fromRgba(iconColor)));
-    row->addWidget(PageParts::label(title, 15, true, kAppFont, color), 1);
+    QLabel* heading = PageParts::label(title, 15, true, kAppFont, color);
+    ThemeColors::setText(heading, ThemeColors::ink());
+    row->addWidget(heading, 1);
     return row;
 }
 
@@ -70,7 +74,7 @@ ContactScreen::ContactScreen(QWidget* parent) : Page(QStringLiteral("联系我�
 
     column->addWidget(card);
     column->addStretch(1);
-    scroll->setWidget(content);
+    PageParts::setScrollContent(scroll, content);
     setBody(scroll);
 }
 

@@ -50,10 +50,11 @@ GuidePage::GuidePage(Setup setup, QWidget* parent)
         connect(settings, &QToolButton::clicked, this,
                 [this] { detach(ReaderSettingsSheet::show(this), "reader settings sheet"); });
         connect(&ReaderSettings::instance(), &ReaderSettings::changed, this, &GuidePage::_applyLook);
-        if (ThemeController* themes = ThemeController::instance())
-            connect(themes, &ThemeController::themeChanged, this, &GuidePage::_applyLook);
         _putAppBarInSurface();
     }
+    // A fixed light page too: its texts keep their dark ink on the app's dark look.
+    if (ThemeController* themes = ThemeController::instance())
+        connect(themes, &ThemeController::themeChanged, this, &GuidePage::_applyLook);
     auto* layout = new QVBoxLayout(body());
     auto* spinner = new ProgressRing(32, 3);
     spinner->setObjectName(QStringLiteral("guideLoading"));
@@ -158,7 +159,8 @@ void GuidePage::_build() {
 
     buildCards(column, *m_file);
     column->addStretch(1);
-    scroll->setWidget(content);
+    // Transparent, so the page's own background shows through and follows every change of it.
+    PageParts::setScrollContent(scroll, content);
     setBody(m_setup.followsSkin ? static_cast<QWidget*>(new ReaderSurface(scroll)) : scroll);
     _applyLook();
 }
@@ -266,6 +268,8 @@ void GuidePage::_applyLook() {
     const ReaderSkin skin = _skin();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, m_setup.followsSkin ? skin.background : QColor::fromRgba(kLightPage));
+    // Texts without a colour of their own take the skin's (a fixed page's paper) rather than the app's.
+    pal.setColor(QPalette::WindowText, skin.text);
     setPalette(pal);
     if (m_file)
         restyle();

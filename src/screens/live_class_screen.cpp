@@ -16,6 +16,7 @@
 #include "ui/progress_ring.h"
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_controller.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ QPushButton* filledButton(const QString& text, QRgb fill, const char* name) {
 
 // An icon and a text on one line, in the secondary text colour.
 QHBoxLayout* infoRow(QStringView icon, const QString& text, const char* name) {
-    const QColor muted = ThemeController::current().colorScheme.onSurface;
+    const QColor muted = ThemeColors::target().colorScheme.onSurface;
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     row->addWidget(Icons::label(icon, 16, color::withAlpha(muted, 0.6)), 0, Qt::AlignVCenter);
@@ -125,7 +126,7 @@ void LiveClassScreen::_warmUpRooms() {
 }
 
 void LiveClassScreen::_restyle() {
-    appBar()->setBackground(ThemeController::current().primaryColor);
+    appBar()->setBackground(ThemeColors::target().primaryColor);
     appBar()->setForeground(Qt::white);
     if (!m_loading)
         _render();
@@ -134,7 +135,8 @@ void LiveClassScreen::_restyle() {
 void LiveClassScreen::_render() {
     ++m_renders;
     m_cardsPending = false;
-    const Theme& theme = ThemeController::current();
+    // From the start of a switch, the new look (its colours still fade in).
+    const Theme& theme = ThemeColors::target();
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     if (m_loading) {
@@ -174,7 +176,7 @@ QWidget* LiveClassScreen::_buildList(const QDateTime& now) {
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
     column->addStretch(1);
-    scroll->setWidget(content);
+    PageParts::setScrollContent(scroll, content);
     _addCards(column, now, 0, m_generation, m_renders);
     return scroll;
 }

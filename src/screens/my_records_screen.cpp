@@ -1,9 +1,11 @@
 #include "screens/my_records_screen.h"
+
 #include "screens/privacy_note_screen.h"
 
 #include "core/text_util.h"
 #include "platform/clipboard.h"
 #include "platform/platform.h"
+#include "screens/page_parts.h"
 #include "screens/read_only_record_list.h"
 #include "services/backup_service.h"
 #include "services/record_summary.h"
@@ -215,7 +217,8 @@ void MyRecordsScreen::buildList() {
     column->addSpacing(8);
     column->addWidget(foot);
     column->addStretch();
-    scroll->setWidget(content);
+    // Transparent, so the page's background follows a theme switch.
+    PageParts::setScrollContent(scroll, content);
     setBody(scroll);
     m_built = true;
 }

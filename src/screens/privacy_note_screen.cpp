@@ -3,6 +3,7 @@
 #include "screens/page_parts.h"
 #include "ui/app_bar.h"
 #include "ui/card.h"
+#include "ui/theme_controller.h"
 #include "widgets/ambrel_logo.h"
 
 #include <QHBoxLayout>
@@ -56,9 +57,9 @@ PrivacyNoteScreen::PrivacyNoteScreen(QWidget* parent) : Page(QStringLiteral("写
     setObjectName(QStringLiteral("privacyNoteScreen"));
     appBar()->setBackground(QColor::fromRgba(kBar));
     appBar()->setForeground(Qt::white);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(kPage));
-    setPalette(pal);
+    restyle();
+    if (ThemeController* themes = ThemeController::instance())
+        connect(themes, &ThemeController::themeChanged, this, &PrivacyNoteScreen::restyle);
 
     QScrollArea* scroll = PageParts::bodyScroll(QStringLiteral("privacyNoteScroll"));
     auto* content = new QWidget;
@@ -138,8 +139,22 @@ PrivacyNoteScreen::PrivacyNoteScreen(QWidget* parent) : Page(QStringLiteral("写
                               "privacyNoteFooter", Qt::AlignHCenter));
     column->addStretch(1);
 
-    scroll->setWidget(content);
+    PageParts::setScrollContent(scroll, content);
     setBody(scroll);
+}
+
+void PrivacyNoteScreen::restyle() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(kPage));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(kInk));
+    setPalette(pal);
+}
+
+void PrivacyNoteScreen::showEvent(QShowEvent* e) {
+    // Under the app's style sheet a page moved onto the stack after its first colours may get older ones
+    // back: colour it again.
+    restyle();
+    Page::showEvent(e);
 }
 
 } // namespace lumavo

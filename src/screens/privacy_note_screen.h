@@ -15,6 +15,13 @@ public:
     };
     // The five cards, in order.
     static const QList<Point>& points();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Its own light page, whatever the app's look.
+    void restyle();
 };
 
 } // namespace lumavo

@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "screens/page_parts.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_controller.h"
 
 #include <QLabel>
@@ -88,28 +89,34 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(QWidget* parent) : Page(QStringLiteral(
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(0);
-    column->addWidget(
-        PageParts::label(QStringLiteral("隐私政策"), 22, true, kAppFont, ink, "privacyPolicyHeading"));
+    QLabel* heading =
+        PageParts::label(QStringLiteral("隐私政策"), 22, true, kAppFont, ink, "privacyPolicyHeading");
+    ThemeColors::setText(heading, ThemeColors::ink());
+    column->addWidget(heading);
     column->addSpacing(8);
     QColor muted = ink;
     muted.setAlphaF(0.6f);
-    column->addWidget(PageParts::label(QStringLiteral("最后更新：2026年9月16日 · 生效版本 V2"), 12, false,
-                                       kAppFont, muted, "privacyPolicyUpdated"));
+    QLabel* updated = PageParts::label(QStringLiteral("最后更新：2026年9月16日 · 生效版本 V2"), 12, false,
+                                       kAppFont, muted, "privacyPolicyUpdated");
+    ThemeColors::setText(updated, ThemeColors::ink(0.6));
+    column->addWidget(updated);
     column->addSpacing(20);
     for (const Section& s : sections()) {
         QLabel* title = PageParts::label(s.title, 16, true, kAppFont, ink, "privacyPolicySectionTitle");
         title->setWordWrap(true);
+        ThemeColors::setText(title, ThemeColors::ink());
         column->addWidget(title);
         column->addSpacing(8);
         QLabel* body =
             PageParts::label(text::trimmed(s.body), 14, false, kAppFont, ink, "privacyPolicySectionBody");
         body->setWordWrap(true);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ThemeColors::setText(body, ThemeColors::ink());
         column->addWidget(body);
         column->addSpacing(20);
     }
     column->addStretch(1);
-    scroll->setWidget(content);
+    PageParts::setScrollContent(scroll, content);
     setBody(scroll);
 }
 

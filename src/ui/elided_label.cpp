@@ -95,7 +95,11 @@ QStringList ElidedLabel::shownLines(int width) const {
 }
 
 int ElidedLabel::heightForWidth(int width) const {
-    const int lines = int(layoutLines(m_text, font(), width, m_maxLines).lines.size());
+    return heightForLines(width, m_maxLines);
+}
+
+int ElidedLabel::heightForLines(int width, int maxLines) const {
+    const int lines = int(layoutLines(m_text, font(), width, std::max(0, maxLines)).lines.size());
     return int(std::ceil(lines * QFontMetricsF(font()).lineSpacing()));
 }
 

@@ -25,6 +25,8 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The height at `width` with at most `maxLines` lines (0: no limit), whatever the label's own limit.
+    int heightForLines(int width, int maxLines) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -21,6 +21,10 @@ void KeyboardNav::installBackKeys(QWidget* page, std::function<void()> back) {
 }
 
 void KeyboardNav::installScrollKeys(QWidget* owner, QAbstractScrollArea* area) {
+    // Its keys work wherever the focus is, so the area itself is no Tab stop: it would hold the focus
+    // with nothing to show for it.
+    if (area)
+        area->setFocusPolicy(Qt::NoFocus);
     const QPointer<QAbstractScrollArea> target(area);
     const std::pair<int, QAbstractSlider::SliderAction> keys[] = {
         {Qt::Key_Home, QAbstractSlider::SliderToMinimum},

@@ -15,6 +15,7 @@ namespace lumavo {
 // The back keys act while the focus is inside `page` (the navigation stack puts it there when the page
 // comes on top), so a sheet or dialog over the page keeps its own Esc. The scroll keys act while `owner`
 // is shown, wherever the focus is, except inside a sheet or dialog; a text field keeps them for itself.
+// The area takes no focus itself (Tab goes from one thing that shows its focus to the next).
 // Both move the page as the user's own scrolling does (scroll-bar actions).
 class KeyboardNav {
 public:

@@ -2,6 +2,7 @@
 
 #include "ui/icons.h"
 #include "ui/text_look.h"
+#include "ui/theme_colors.h"
 #include "ui/theme_controller.h"
 
 #include <QEvent>
@@ -36,7 +37,8 @@ ListTile::ListTile(const QString& icon, const QString& title, const QString& sub
     m_subtitle->setFont(TextLook::sized(12).font(font()));
     m_subtitle->setVisible(!subtitle.isEmpty());
     m_layout->addLayout(texts, 1);
-    restyle();
+    // Restyled at the start of every light/dark switch, whatever its palette.
+    ThemeColors::follow(this, [this](const Theme&) { restyle(); });
 }
 
 void ListTile::setIconColor(const QColor& color) {
@@ -63,6 +65,8 @@ QString ListTile::subtitle() const {
 }
 
 void ListTile::setTrailing(QWidget* trailing) {
+    if (m_trailing == m_arrow)
+        m_arrow = nullptr;
     delete m_trailing;
     m_trailing = trailing;
     if (trailing)
@@ -70,15 +74,22 @@ void ListTile::setTrailing(QWidget* trailing) {
 }
 
 void ListTile::setArrow(const QColor& color) {
-    const Theme& t = ThemeController::current();
+    m_arrowColor = color;
+    const Theme& t = ThemeColors::target();
     QLabel* arrow =
         Icons::label(u"arrow_forward_ios", 16, color.isValid() ? color : t.textColor(TextRole::BodySmall));
     arrow->setObjectName(QStringLiteral("tileArrow"));
     setTrailing(arrow);
+    m_arrow = arrow;
 }
 
 void ListTile::restyle() {
-    const Theme& t = ThemeController::current();
+    const Theme& t = ThemeColors::target();
+    if (m_arrow && !m_arrowColor.isValid()) {
+        const QColor arrow = t.textColor(TextRole::BodySmall);
+        if (m_arrow->palette().color(QPalette::WindowText) != arrow)
+            Icons::setColor(m_arrow, arrow);
+    }
     const QColor iconColor = m_iconColor.isValid() ? m_iconColor : t.primaryColor;
     m_icon->setPixmap(Icons::pixmap(m_iconName, 24, iconColor, devicePixelRatioF()));
     TextLook::setColor(m_title, m_titleColor.isValid() ? m_titleColor : t.textColor(TextRole::BodyLarge));

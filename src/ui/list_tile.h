@@ -27,7 +27,7 @@ public:
     // Takes the widget; a second one replaces the first.
     void setTrailing(QWidget* trailing);
     QWidget* trailing() const { return m_trailing; }
-    // The small forward arrow of a row that opens a page.
+    // The small forward arrow of a row that opens a page; an invalid colour follows the theme.
     void setArrow(const QColor& color = {});
 
 signals:
@@ -44,7 +44,8 @@ protected:
 private:
     void restyle();
     QString m_iconName;
-    QColor m_iconColor, m_titleColor;
+    QColor m_iconColor, m_titleColor, m_arrowColor;
+    QLabel* m_arrow = nullptr;
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_subtitle;

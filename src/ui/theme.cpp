@@ -165,6 +165,9 @@ QString Theme::styleSheet() const {
     s += flat("destructive", colorScheme.error, QStringLiteral("none"), "6px 10px");
     s += flat("outlined", primaryColor, QStringLiteral("1px solid %1").arg(color::css(colorScheme.outline)),
               "7px 11px");
+    // An icon button of its own (a bar's feedback button) rings the keyboard's focus as the others do.
+    s += QStringLiteral("QToolButton:focus{border:2px solid %1;border-radius:6px;}")
+             .arg(color::css(focusRing()));
     // App bar: its labels and icon buttons take the app bar's foreground on the painted bar.
     s += QStringLiteral("QLabel[appBarPart=\"title\"]{color:%1;background:transparent;}")
              .arg(color::css(appBar.foreground));

@@ -2,11 +2,51 @@
 
 #include <QApplication>
 #include <QVariantAnimation>
+#include <QWidget>
 
 namespace lumavo {
 
 namespace {
 ThemeController* g_instance = nullptr;
+
+// Under the app's style sheet a widget that is polished again (moved to another parent, given a style
+// sheet) keeps the palette it had then, the whole application palette of that look, as its own: it no
+// longer follows the application's. Every colour of such a palette that is the old look's own colour of
+// its role becomes the new look's; colours a widget chose itself stay.
+void carryOverPalettes(const QPalette& from, const QPalette& to) {
+    static constexpr QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Inactive,
+                                                       QPalette::Disabled};
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!w->testAttribute(Qt::WA_SetPalette))
+            continue;
+        QPalette pal = w->palette();
+        bool changed = false;
+        for (const QPalette::ColorGroup g : kGroups)
+            for (int r = 0; r < QPalette::NColorRoles; ++r) {
+                const auto role = QPalette::ColorRole(r);
+                if (role == QPalette::NoRole)
+                    continue;
+                if (pal.color(g, role) == from.color(g, role) && from.color(g, role) != to.color(g, role)) {
+                    pal.setColor(g, role, to.color(g, role));
+                    changed = true;
+                }
+            }
+        if (changed)
+            w->setPalette(pal);
+    }
+}
+
+// Sets the application palette and has every widget take it up: under the app's style sheet a widget
+// that was not told of the change (the application tells only some) would keep the old colours.
+void setAppPalette(const QPalette& palette) {
+    QApplication::setPalette(palette);
+    QEvent changed(QEvent::ApplicationPaletteChange);
+    for (QWidget* w : QApplication::allWidgets())
+        if (!w->isWindow() && !w->testAttribute(Qt::WA_SetPalette) &&
+            w->palette().color(QPalette::Window) != palette.color(QPalette::Window))
+            QCoreApplication::sendEvent(w, &changed);
+}
+
 } // namespace
 
 ThemeController::ThemeController(bool dark, QObject* parent)
@@ -50,10 +90,12 @@ void ThemeController::setDark(bool dark) {
     m_fade->stop();
     // A switch during a switch fades on from the colours now shown.
     m_from = m_shown;
-    // Font and style sheet change once, at the start; only the palette fades.
+    // Font and style sheet change once, at the start; only the palette fades (but for the widgets that
+    // hold a palette of their own, which take the new colours at once).
     if (qApp) {
         QApplication::setFont(theme().baseFont());
         qApp->setStyleSheet(theme().styleSheet());
+        carryOverPalettes(m_from.palette(), theme().palette());
     }
     emit themeChanged(m_dark);
     if (m_fade->duration() <= 0) {
@@ -71,13 +113,14 @@ void ThemeController::showFrame(qreal t) {
     if (!isSwitching())
         return;
     m_shown = Theme::interpolate(m_from, theme(), t);
-    QApplication::setPalette(m_shown.palette());
+    setAppPalette(m_shown.palette());
     emit shownThemeChanged();
 }
 
 void ThemeController::finishSwitch() {
     m_shown = theme();
     applyTheme(m_shown);
+    setAppPalette(m_shown.palette());
     emit shownThemeChanged();
     emit switchFinished();
 }

@@ -1,13 +1,18 @@
+#include "app/lumavo_app.h"
 #include "app/profile_page.h"
 #include "app/settings_screen.h"
 #include "core/avatar_presets.h"
 #include "platform/preferences_store.h"
+#include "support/flush_posted_events.h"
 #include "support/prepare_widget_tests.h"
 #include "support/test_platform.h"
+#include "support/text_on_card.h"
 #include "ui/bottom_sheet.h"
 #include "ui/list_tile.h"
 #include "ui/navigation_stack.h"
 #include "ui/refresh_notifier.h"
+#include "ui/theme_controller.h"
+#include "ui/toggle_switch.h"
 #include "widgets/avatar_circle.h"
 #include "widgets/avatar_picker_sheet.h"
 
@@ -169,6 +174,65 @@ private slots:
         QCOMPARE(tile->subtitle(), QString("祷告·行动计划·心得·批注·脚印·反思，都在这一处"));
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
         QCOMPARE(s.stack.top()->objectName(), QString("myRecordsScreen"));
+    }
+
+    void followsTheSettingsDarkSwitch_data() {
+        QTest::addColumn<bool>("startDark");
+        QTest::newRow("light to dark and back") << false;
+        QTest::newRow("dark to light and back") << true;
+    }
+    // The settings' switch, opened from this tab's gear: back on the tab, the page is in the new look at
+    // once, and every one of its texts reads on its card (never near-black on a dark card, never white on a
+    // white one).
+    void followsTheSettingsDarkSwitch() {
+        QFETCH(bool, startDark);
+        TestPlatform p;
+        p.secure.values.insert("dark_mode", startDark ? "true" : "false");
+        LumavoApp app(startDark);
+        app.themes()->setSwitchDuration(0);
+        app.resize(420, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* page = new ProfilePage;
+        app.navigation()->push(page);
+        QVERIFY(TestPlatform::spinUntil([&] { return !page->loading(); }));
+        auto* tile = page->findChild<ListTile*>("myRecordsTile");
+        const QList<QWidget*> texts{page->findChild<QLabel*>("noteCount"),
+                                    page->findChild<QLabel*>("prayerCount"),
+                                    labelWithText(page, "光照天数"),
+                                    labelWithText(page, "发表帖子"),
+                                    tile->titleLabel(),
+                                    tile->subtitleLabel()};
+        for (QWidget* w : texts)
+            QVERIFY(w);
+        for (const bool dark : {!startDark, startDark}) {
+            QTest::mouseClick(page->findChild<QToolButton*>("settingsButton"), Qt::LeftButton);
+            auto* settings = qobject_cast<SettingsScreen*>(app.navigation()->top());
+            QVERIFY(settings);
+            QTRY_COMPARE(settings->darkSwitch()->isChecked(), !dark);
+            settings->darkSwitch()->click();
+            QTRY_COMPARE(app.isDarkMode(), dark);
+            QVERIFY(runTask(app.navigation()->pop()));
+            settleEvents(4);
+            const QImage shot = app.grab().toImage();
+            QCOMPARE(shot.pixelColor(2, shot.height() / 3).name(),
+                     dark ? QString("#1a1a1a") : QString("#fdf8f3"));
+            for (QWidget* w : texts) {
+                const TextOnCard seen = textOnCard(shot, &app, w);
+                const QString what = (dark ? QString("dark: ") : QString("light: ")) + seen.ink.name() +
+                                     " on " + seen.card.name();
+                QVERIFY2(seen.card == QColor(dark ? 0xFF2D2D2D : 0xFFFFFFFF), qPrintable(what));
+                QVERIFY2(seen.contrast >= 2.4, qPrintable(what));
+            }
+        }
+    }
+
+private:
+    static QLabel* labelWithText(QWidget* page, const QString& text) {
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->text() == text)
+                return l;
+        return nullptr;
     }
 };
 

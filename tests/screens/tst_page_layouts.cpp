@@ -12,6 +12,7 @@
 #include "screens/privacy_policy_screen.h"
 #include "screens/reader/section_block_card.h"
 #include "screens/reader/section_detail_screen.h"
+#include "screens/reader/section_header_bar.h"
 #include "screens/stage_detail_screen.h"
 #include "screens/toc_screen.h"
 #include "services/content_service.h"
@@ -25,6 +26,7 @@
 #include "support/squeezed_widgets.h"
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
+#include "ui/elided_label.h"
 #include "ui/fonts.h"
 #include "ui/navigation_stack.h"
 #include "ui/page.h"
@@ -154,6 +156,41 @@ private slots:
         for (SectionBlockCard* c : screen->blockCards())
             c->setExpanded(true);
         settleEvents();
+        VERIFY_NOTHING_SQUEEZED(screen);
+    }
+
+    // At every text size a long title shows whole at the top of the reader, wrapped under the toolbar's
+    // row: the tall header grows for it and the page's column keeps room for that height.
+    void readerTitleWraps_data() {
+        QTest::addColumn<int>("scaleIndex");
+        QTest::addColumn<int>("width");
+        for (int scale = 0; scale <= 4; ++scale)
+            for (int width : {352, 760})
+                QTest::addRow("scale %d width %d", scale, width) << scale << width;
+    }
+    void readerTitleWraps() {
+        QFETCH(int, scaleIndex);
+        QFETCH(int, width);
+        Window w(QSize(width, 800), scaleIndex);
+        const QString title = u"1.1里 在看不见的地方起步：从一条旧路回到起初的呼召与应许"_s;
+        auto* screen =
+            new SectionDetailScreen(u"stage_01"_s, u"1.1"_s, title, packagedSection(u"stage_01"_s, u"1.1"_s));
+        w.stack->push(screen);
+        settleEvents();
+        SectionHeaderBar* bar = screen->headerBar();
+        QVERIFY(bar);
+        ElidedLabel* shown = bar->titleLabel();
+        QCOMPARE(shown->text(), title);
+        const QStringList lines = shown->shownLines(shown->width());
+        QCOMPARE(lines.join(QString()), title);
+        QVERIFY(!shown->isElided());
+        QVERIFY2(shown->geometry().top() >= SectionHeaderBar::kToolbarHeight - 4, "under the toolbar's row");
+        QVERIFY(shown->geometry().bottom() < bar->height() - SectionHeaderBar::kProgressLine);
+        if (scaleIndex == 4 && width == 352)
+            QVERIFY2(bar->expandedHeight() > 140, "the header grew for the wrapped title");
+        QWidget* room = screen->findChild<QWidget*>(u"readerHeaderRoom"_s);
+        QVERIFY(room);
+        QCOMPARE(room->height(), bar->expandedHeight());
         VERIFY_NOTHING_SQUEEZED(screen);
     }
 

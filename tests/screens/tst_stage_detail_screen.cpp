@@ -9,6 +9,7 @@
 #include "services/tts_service.h"
 #include "support/flush_posted_events.h"
 #include "support/packaged_stage_entry.h"
+#include "support/screenshots.h"
 #include "support/store_read_marks.h"
 #include "support/test_platform.h"
 #include "ui/app_bar.h"
@@ -22,6 +23,7 @@
 #include "widgets/reader_settings_sheet.h"
 #include "widgets/stage_section_card.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -113,6 +115,8 @@ private slots:
     void readHistoryIsPulledOnOpenAndAfterTheReader();
     void readerSettingsButtonOpensTheSheet();
     void darkSkinBeforeTheFirstShow();
+    void everyTabStopShowsTheRing_data();
+    void everyTabStopShowsTheRing();
 };
 
 void TestStageDetailScreen::ordering_data() {
@@ -533,6 +537,48 @@ void TestStageDetailScreen::readerSettingsButtonOpensTheSheet() {
     ReaderSettingsSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = s.stack.window()->findChild<ReaderSettingsSheet*>()));
     QVERIFY(BottomSheet::close(sheet, -1));
+}
+
+void TestStageDetailScreen::everyTabStopShowsTheRing_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Tab after Tab round the whole page: each stop looks different while it has the focus, as on the home
+// page, so the keyboard's place is never lost.
+void TestStageDetailScreen::everyTabStopShowsTheRing() {
+    QFETCH(bool, dark);
+    TestPlatform p;
+    auto look = useAppLook(dark);
+    runTask(ReaderSettings::instance().load(dark));
+    Shown s("stage_01", packagedStageEntry("stage_01"), {420, 900});
+    QVERIFY(QTest::qWaitForWindowActive(&s.stack));
+    QTRY_VERIFY(!s.page->isLoading());
+    test::settleEvents(4);
+    QList<QWidget*> stops;
+    for (int i = 0; i < 60; ++i) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : &s.stack;
+        QTest::keyClick(from, Qt::Key_Tab);
+        test::settleEvents(2);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (stops.contains(focus))
+            break; // round once
+        stops << focus;
+        const QString name =
+            QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName();
+        const QRect area = QRect(focus->mapTo(&s.stack, QPoint(0, 0)), focus->size()).adjusted(-4, -4, 4, 4);
+        const QImage focused = s.stack.grab(area).toImage();
+        focus->clearFocus();
+        test::settleEvents(2);
+        const QImage unfocused = s.stack.grab(area).toImage();
+        focus->setFocus(Qt::TabFocusReason);
+        test::settleEvents(2);
+        QVERIFY2(focused != unfocused, qPrintable(QStringLiteral("no ring on ") + name));
+    }
+    // The app bar's buttons, the read-aloud bar's and every card of the stage.
+    QVERIFY(stops.size() > s.page->sectionCards().size() + 3);
 }
 
 QTEST_MAIN(TestStageDetailScreen)

@@ -1,8 +1,10 @@
 #include "screens/reader/block_slot.h"
 
 #include "screens/reader/reader_card.h"
+#include "screens/reader/section_block_card.h"
 #include "ui/color_math.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -33,10 +35,29 @@ void BlockSlot::setHighlighted(bool on) {
     if (on == m_on)
         return;
     m_on = on;
+    if (on)
+        takeFocusFromOtherCard();
+    if (m_card)
+        m_card->update(); // its focus ring gives way to the frame, and comes back after
     m_fade->stop();
     m_fade->setStartValue(m_shown);
     m_fade->setEndValue(on ? 1.0 : 0.0);
     m_fade->start();
+}
+
+void BlockSlot::takeFocusFromOtherCard() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !m_card || focus->window() != window() || focus == this || isAncestorOf(focus))
+        return;
+    // Only a focus that marks another card moves: one in a text field or a button stays where it is.
+    auto* otherCard = qobject_cast<SectionBlockCard*>(focus->parentWidget());
+    const bool onCard = (otherCard && otherCard->header() == focus) || qobject_cast<BlockSlot*>(focus);
+    if (!onCard)
+        return;
+    if (auto* card = qobject_cast<SectionBlockCard*>(m_card))
+        card->header()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason); // a card without a header: Tab goes on from here
 }
 
 void BlockSlot::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "screens/reader/section_block_card.h"
 
+#include "screens/reader/block_slot.h"
 #include "screens/reader/reader_look.h"
 #include "ui/color_math.h"
 #include "ui/focus_ring.h"
@@ -147,7 +148,9 @@ bool SectionBlockCard::eventFilter(QObject* watched, QEvent* event) {
 
 void SectionBlockCard::paintEvent(QPaintEvent* e) {
     ReaderCard::paintEvent(e);
-    if (!m_header->hasFocus())
+    // While read-aloud reads this card, its green frame marks it instead.
+    const auto* slot = qobject_cast<const BlockSlot*>(parentWidget());
+    if (!m_header->hasFocus() || (slot && slot->isHighlighted()))
         return;
     QPainter p(this);
     const QMargins room = contentsMargins();

@@ -394,7 +394,7 @@ QVBoxLayout* SectionDetailScreen::makeScrollPage(bool stopover, const QString& s
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addSpacing(m_header->expandedHeight());
+    column->addWidget(m_header->headerRoom());
     m_audioSlot = new QWidget;
     m_audioSlot->setObjectName(QStringLiteral("audioModeBarSlot"));
     auto* audioLayout = new QVBoxLayout(m_audioSlot);

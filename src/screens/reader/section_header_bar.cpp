@@ -52,14 +52,43 @@ SectionHeaderBar::SectionHeaderBar(Style style, const QString& title, const QStr
     ReaderSurface::setTextStyle(m_subtitle, ReaderLook::style(12));
     whiteText(m_title, 1);
     whiteText(m_subtitle, 0.7);
+    // The reader's text size reaches the labels themselves: the tall area follows their height.
+    m_title->installEventFilter(this);
+    m_subtitle->installEventFilter(this);
     // A stopover's header shows its title alone. (Hidden, never shown here: showing polishes it early.)
     if (style != Style::Section || subtitle.isEmpty())
         m_subtitle->hide();
-    resize(400, expandedHeight());
+    resize(400, m_style == Style::Section ? 140 : 120);
+    updateHeights();
 }
 
-int SectionHeaderBar::expandedHeight() const {
-    return m_style == Style::Section ? 140 : 120;
+void SectionHeaderBar::updateHeights() {
+    const int base = m_style == Style::Section ? 140 : 120;
+    const int w = std::max(0, width() - kTitleLeft - kPad);
+    int block = m_title->heightForLines(w, 0);
+    if (m_style == Style::Section && !m_subtitle->text().isEmpty())
+        block += 4 + m_subtitle->heightForWidth(w);
+    // The whole title under the toolbar's row, above the bottom padding (and the progress line).
+    const int needed = kToolbarHeight + block + kPad + (m_style == Style::Section ? kProgressLine : 0);
+    const int expanded = std::max(base, needed);
+    if (expanded != m_expanded) {
+        m_expanded = expanded;
+        if (m_room)
+            m_room->setFixedHeight(expanded);
+        updateGeometry();
+    }
+    const int h = std::max(collapsedHeight(), m_expanded - m_offset);
+    if (h != height())
+        resize(width(), h);
+}
+
+QWidget* SectionHeaderBar::headerRoom() {
+    if (!m_room) {
+        m_room = new QWidget;
+        m_room->setObjectName(QStringLiteral("readerHeaderRoom"));
+        m_room->setFixedHeight(m_expanded);
+    }
+    return m_room;
 }
 
 int SectionHeaderBar::collapsedHeight() const {
@@ -72,7 +101,7 @@ qreal SectionHeaderBar::collapse() const {
 }
 
 QSize SectionHeaderBar::sizeHint() const {
-    return {400, std::max(collapsedHeight(), expandedHeight() - m_offset)};
+    return {400, std::max(collapsedHeight(), m_expanded - m_offset)};
 }
 
 void SectionHeaderBar::setScrollOffset(int px) {
@@ -80,7 +109,7 @@ void SectionHeaderBar::setScrollOffset(int px) {
     if (px == m_offset)
         return;
     m_offset = px;
-    const int h = std::max(collapsedHeight(), expandedHeight() - px);
+    const int h = std::max(collapsedHeight(), m_expanded - px);
     if (h != height())
         resize(width(), h);
     else
@@ -138,7 +167,8 @@ void SectionHeaderBar::placeTexts() {
     // Expanded: the whole width, at the bottom of the tall area. Collapsed: one line between the back
     // arrow and the actions, in the middle of the toolbar.
     const bool collapsed = t >= 0.5;
-    m_title->setMaxLines(collapsed ? 1 : 2);
+    // Collapsed, one line between the arrow and the actions; expanded, the whole title.
+    m_title->setMaxLines(collapsed ? 1 : 0);
     m_subtitle->setVisible(!collapsed && m_style == Style::Section && !m_subtitle->text().isEmpty());
     const int right = collapsed ? width() - x + 8 : kPad;
     const int w = std::max(0, width() - kTitleLeft - right);
@@ -155,6 +185,7 @@ void SectionHeaderBar::placeTexts() {
 }
 
 void SectionHeaderBar::resizeEvent(QResizeEvent* e) {
+    updateHeights();
     placeTexts();
     QWidget::resizeEvent(e);
 }
@@ -163,9 +194,19 @@ bool SectionHeaderBar::event(QEvent* e) {
     // The reader's text size changes the title's height.
     const bool handled = QWidget::event(e);
     if (e->type() == ReaderSurface::settingsChangedEvent() || e->type() == QEvent::FontChange ||
-        e->type() == QEvent::Show)
+        e->type() == QEvent::Show) {
+        updateHeights();
         placeTexts();
+    }
     return handled;
+}
+
+bool SectionHeaderBar::eventFilter(QObject* watched, QEvent* e) {
+    if ((watched == m_title || watched == m_subtitle) && e->type() == QEvent::FontChange) {
+        updateHeights();
+        placeTexts();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void SectionHeaderBar::paintEvent(QPaintEvent*) {

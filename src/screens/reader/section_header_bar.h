@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +29,9 @@ public:
                      QWidget* parent = nullptr);
 
     Style style() const { return m_style; }
-    int expandedHeight() const;
+    // 140 (a stopover's 120), or taller when the whole title and subtitle need more room at this width
+    // and text size: the title wraps rather than being cut.
+    int expandedHeight() const { return m_expanded; }
     int collapsedHeight() const;
     // 0 while fully expanded, 1 once collapsed to the toolbar.
     qreal collapse() const;
@@ -37,6 +40,9 @@ public:
     // 0..1, shown only by a section's header.
     void setProgress(double progress);
     double progress() const { return m_progress; }
+
+    // A blank widget for the top of the page's column that keeps the expanded header's height.
+    QWidget* headerRoom();
 
     QToolButton* backButton() const { return m_back; }
     // A white icon button at the right end, in the order added.
@@ -53,13 +59,18 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QToolButton* makeButton(const QString& iconName, const QString& toolTip);
     void placeTexts();
+    // Works the expanded height out again; follows it with the header's own height and its room.
+    void updateHeights();
 
     Style m_style;
     int m_offset = 0;
+    int m_expanded = 0;
+    QPointer<QWidget> m_room;
     double m_progress = 0;
     QToolButton* m_back;
     QList<QToolButton*> m_actions;

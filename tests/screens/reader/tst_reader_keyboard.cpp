@@ -1,3 +1,4 @@
+#include "screens/reader/block_slot.h"
 #include "screens/reader/read_mark_button.h"
 #include "screens/reader/section_block_card.h"
 #include "screens/reader/section_detail_screen.h"
@@ -115,6 +116,47 @@ private slots:
         QTest::mouseClick(first->header(), Qt::LeftButton, {}, first->header()->rect().center());
         QVERIFY(first->isExpanded());
         QVERIFY(!first->header()->hasFocus());
+    }
+
+    // While read-aloud reads a card, its green frame is the only mark on the page: the focus follows the
+    // reading from the card that had it, and the card being read shows no ring beside its frame until the
+    // reading moves on.
+    void theCardBeingReadShowsNoRing() {
+        TestPlatform p;
+        Reader r;
+        SectionBlockCard* focused = r.tabToCard();
+        QVERIFY(focused);
+        QVERIFY(ringDistance(focused) < 60);
+        const QList<BlockSlot*> places = r.screen->findChildren<BlockSlot*>();
+        BlockSlot* read = nullptr;
+        for (BlockSlot* s : places)
+            if (s->card() != focused && qobject_cast<SectionBlockCard*>(s->card()))
+                read = s;
+        QVERIFY(read);
+        auto* readCard = qobject_cast<SectionBlockCard*>(read->card());
+        read->setHighlighted(true);
+        settleEvents(2);
+        QVERIFY2(ringDistance(focused) > 60, "no ring on the card the focus was on");
+        QVERIFY2(ringDistance(readCard) > 60, "the frame alone marks the card being read");
+        QVERIFY(readCard->header()->hasFocus());
+        read->setHighlighted(false);
+        settleEvents(2);
+        QVERIFY2(ringDistance(readCard) < 60, "the ring is back once the card is no longer read");
+
+        // The header card has no header to focus: the focus waits on its place, ringing nothing.
+        BlockSlot* first = nullptr;
+        for (BlockSlot* s : places)
+            if (s->number() == 0)
+                first = s;
+        QVERIFY(first && !qobject_cast<SectionBlockCard*>(first->card()));
+        first->setHighlighted(true);
+        settleEvents(2);
+        QVERIFY(ringDistance(readCard) > 60);
+        first->setHighlighted(false);
+        // Tab goes on from the card that was read.
+        SectionBlockCard* next = r.tabToCard();
+        QVERIFY(next);
+        QVERIFY(ringDistance(next) < 60);
     }
 
     void backKeysLeaveTheReader_data() {
