@@ -2,7 +2,6 @@
 
 #include "ui/page.h"
 
-#include <QPushButton>
 #include <QString>
 #include <functional>
 
