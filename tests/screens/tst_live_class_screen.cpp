@@ -15,6 +15,7 @@
 #include "ui/snack_bar.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>

@@ -12,6 +12,7 @@
 #include "support/prepare_widget_tests.h"
 #include "support/widget_window.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
