@@ -1,6 +1,7 @@
 // A 150,000-item read-history pull through the fake service into a SQLite store: the longest time the
 // event loop went without a turn while it ran, from the request to the stored map.
 #include "bench_util.h"
+#include "read_history_reply.h"
 
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
@@ -14,24 +15,6 @@
 
 using namespace lumavo;
 
-namespace {
-
-QByteArray historyReply(int items) {
-    QByteArray out = R"({"items":[)";
-    out.reserve(items * 80);
-    for (int i = 0; i < items; ++i) {
-        if (i)
-            out += ',';
-        out += R"({"stage":"stage_)" + QByteArray::number(i % 24 + 1) + R"(","section":")" +
-               QByteArray::number(i) + R"(.2","read_at":"2026-03-01T09:00:00.)" +
-               QByteArray::number(i % 1000) + R"(Z"})";
-    }
-    out += "]}";
-    return out;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     constexpr int kItems = 150000;
@@ -41,7 +24,7 @@ int main(int argc, char** argv) {
     auto& svc = p.startService();
     test::logIn(p, QStringLiteral("dev-1"));
     svc.on("GET", QStringLiteral("/api/v1/content/read-history"),
-           test::FakeReply::json(200, historyReply(kItems)));
+           test::FakeReply::json(200, bench::historyReply(kItems)));
 
     std::vector<double> stalls;
     for (int run = 0; run < 3; ++run) {

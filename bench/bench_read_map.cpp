@@ -3,6 +3,7 @@
 #include "bench_util.h"
 #include "core/json_util.h"
 #include "core/read_map.h"
+#include "read_history_reply.h"
 #include "services/access_service.h"
 #include "support/device_token.h"
 #include "support/run_task.h"
@@ -21,20 +22,6 @@ ReadMap bigMap(int keys) {
             QStringLiteral("stage_%1.%2.%3").arg(i % 24 + 1, 2, 10, QLatin1Char('0')).arg(i).arg(i % 17),
             1772355600000 + i);
     return map;
-}
-
-QByteArray historyReply(int items) {
-    QByteArray out = R"({"items":[)";
-    out.reserve(items * 80);
-    for (int i = 0; i < items; ++i) {
-        if (i)
-            out += ',';
-        out += R"({"stage":"stage_)" + QByteArray::number(i % 24 + 1) + R"(","section":")" +
-               QByteArray::number(i) + R"(.2","read_at":"2026-03-01T09:00:00.)" +
-               QByteArray::number(i % 1000) + R"(Z"})";
-    }
-    out += "]}";
-    return out;
 }
 
 } // namespace
@@ -56,7 +43,7 @@ int main(int argc, char** argv) {
         auto& svc = p.startService();
         test::logIn(p, QStringLiteral("dev-1"));
         svc.on("GET", QStringLiteral("/api/v1/content/read-history"),
-               test::FakeReply::json(200, historyReply(150000)));
+               test::FakeReply::json(200, bench::historyReply(150000)));
         const double ms = bench::medianMs(3, [&] {
             p.prefs().setString(QStringLiteral("read_map"), text);
             if (!test::runTask(AccessService::pullReadHistory()))

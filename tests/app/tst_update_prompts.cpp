@@ -81,6 +81,14 @@ struct MainFixture {
         });
         return found && found->title() == title ? found : nullptr;
     }
+    // The offer's prompt, answered with its button `action`: the progress dialog it opens.
+    AlertDialog* acceptOffer(const QString& title, int action) {
+        AlertDialog* prompt = waitForDialog(title);
+        if (!prompt)
+            return nullptr;
+        QTest::mouseClick(prompt->actionButton(action), Qt::LeftButton);
+        return waitForDialog(QStringLiteral("更新"));
+    }
     // The updater as it starts: its first line in the log the app named.
     void updaterLogsItsStart() {
         w.p.launcher.onStart = [](const QString&, const QStringList& args) {
@@ -157,10 +165,7 @@ private slots:
                FakeReply::json(200, R"({"update_available":true,"force":true,"latest":{"version_name":"1.5.0",
                  "version_code":150,"download_url":"/missing.zip","sha256":"00"}})"));
         f.open();
-        AlertDialog* prompt = f.waitForDialog("⚠️ 必须更新到 v1.5.0");
-        QVERIFY(prompt);
-        QTest::mouseClick(prompt->actionButton(0), Qt::LeftButton);
-        AlertDialog* progress = f.waitForDialog("更新");
+        AlertDialog* progress = f.acceptOffer("⚠️ 必须更新到 v1.5.0", 0);
         QVERIFY(progress);
         auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
         QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
@@ -185,10 +190,7 @@ private slots:
                FakeReply::json(200, R"({"update_available":true,"latest":{"version_name":"1.6.0",
                  "download_url":"/a.zip","sha256":"00"}})"));
         f.open();
-        AlertDialog* prompt = f.waitForDialog("发现新版本 v1.6.0");
-        QVERIFY(prompt);
-        QTest::mouseClick(prompt->actionButton(1), Qt::LeftButton);
-        AlertDialog* progress = f.waitForDialog("更新");
+        AlertDialog* progress = f.acceptOffer("发现新版本 v1.6.0", 1);
         QVERIFY(progress);
         QVERIFY(TestPlatform::spinUntil([&] { return svc.heldCount() == 1; }));
         svc.sendPieces(3);
@@ -225,10 +227,7 @@ private slots:
                       "\n");
         };
         f.open();
-        AlertDialog* prompt = f.waitForDialog("发现新版本 v1.6.0");
-        QVERIFY(prompt);
-        QTest::mouseClick(prompt->actionButton(1), Qt::LeftButton);
-        AlertDialog* progress = f.waitForDialog("更新");
+        AlertDialog* progress = f.acceptOffer("发现新版本 v1.6.0", 1);
         QVERIFY(progress);
         auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
         QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
@@ -304,10 +303,7 @@ void TestUpdatePrompts::failedUpdateThatCanWaitCanBeClosed() {
     svc.on("GET", kCheck, FakeReply::json(200, R"({"update_available":true,"latest":{"version_name":"1.6.0",
              "download_url":"/missing.zip","sha256":"00"}})"));
     f.open();
-    AlertDialog* prompt = f.waitForDialog("发现新版本 v1.6.0");
-    QVERIFY(prompt);
-    QTest::mouseClick(prompt->actionButton(1), Qt::LeftButton);
-    AlertDialog* progress = f.waitForDialog("更新");
+    AlertDialog* progress = f.acceptOffer("发现新版本 v1.6.0", 1);
     QVERIFY(progress);
     auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
     QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
@@ -335,10 +331,7 @@ void TestUpdatePrompts::statusWhileTheUpdaterStarts() {
         {"version_name", "1.6.0"}, {"download_url", "/a.zip"}, {"sha256", toStd(digestOf(kPackage))}};
     svc.on("GET", kCheck, FakeReply::json(200, dumpCompact(reply)));
     f.open();
-    AlertDialog* prompt = f.waitForDialog("发现新版本 v1.6.0");
-    QVERIFY(prompt);
-    QTest::mouseClick(prompt->actionButton(1), Qt::LeftButton);
-    AlertDialog* progress = f.waitForDialog("更新");
+    AlertDialog* progress = f.acceptOffer("发现新版本 v1.6.0", 1);
     QVERIFY(progress);
     auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
     // Downloaded and checked; the updater has not written its first line yet.
