@@ -5,6 +5,7 @@
 // join had ended.
 #include "bench_util.h"
 #include "first_paint.h"
+#include "stall_watch.h"
 
 #include "platform/live_room.h"
 #include "platform/live_web_loader.h"
@@ -31,30 +32,6 @@ using namespace lumavo;
 namespace {
 
 constexpr int kLimitMs = 120000;
-
-// The longest gap between two beats of a 1 ms timer: how long the UI thread was held at once.
-class StallMeter : public QObject {
-public:
-    StallMeter() {
-        m_beat.setTimerType(Qt::PreciseTimer);
-        m_beat.setInterval(1);
-        connect(&m_beat, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_since.nsecsElapsed());
-            m_since.restart();
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_since.start();
-        m_beat.start();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    QTimer m_beat;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
-};
 
 bool spinUntil(const std::function<bool()>& done) {
     QDeadlineTimer limit(kLimitMs);
@@ -113,7 +90,7 @@ int main(int argc, char** argv) {
     paint.waitForPaint();
 
     // The list is read: its warm-up loads the backend.
-    StallMeter meter;
+    bench::StallWatch meter;
     meter.start();
     platform.clock.advance(LiveClassScreen::kWarmUpDelayMs);
     QCoro::Task<bool> ready = loader.rooms()->warmUp();
@@ -121,7 +98,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the web part did not load\n");
         return 1;
     }
-    bench::report("live room warm-up on the class list longest ui stall", meter.longestMs(), "ms");
+    bench::report("live room warm-up on the class list longest ui stall", meter.stop(), "ms");
 
     // The tap.
     meter.start();
@@ -134,7 +111,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the join did not end\n");
         return 1;
     }
-    bench::report("live room first join longest ui stall", meter.longestMs(), "ms");
+    bench::report("live room first join longest ui stall", meter.stop(), "ms");
     stack.popNow();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,6 +2,7 @@
 // event loop went without a turn while it ran, from the request to the stored map.
 #include "bench_util.h"
 #include "read_history_reply.h"
+#include "stall_watch.h"
 
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
@@ -10,8 +11,6 @@
 #include "support/test_platform.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 
 using namespace lumavo;
 
@@ -29,18 +28,11 @@ int main(int argc, char** argv) {
     std::vector<double> stalls;
     for (int run = 0; run < 3; ++run) {
         p.prefs().remove(AccessService::kReadMapKey);
-        double longest = 0;
-        QElapsedTimer gap;
-        gap.start();
-        QTimer beat;
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
-            gap.restart();
-        });
-        beat.start(1);
+        bench::StallWatch watch;
+        watch.start();
         if (!test::runTask(AccessService::pullReadHistory()))
             std::fprintf(stderr, "read history pull failed\n");
-        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6);
+        const double longest = watch.stop();
         if (AccessService::_readMapNow().size() != kItems)
             std::fprintf(stderr, "read history pull stored %lld keys\n",
                          static_cast<long long>(AccessService::_readMapNow().size()));

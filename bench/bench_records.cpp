@@ -4,6 +4,7 @@
 // search over 2,000 notes.
 #include "bench_util.h"
 #include "first_paint.h"
+#include "stall_watch.h"
 
 #include "app/my_notes_screen.h"
 #include "core/json.h"
@@ -109,32 +110,6 @@ template <typename Done> void spinUntil(Done done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-// The longest time between two turns of the event loop while it runs.
-class StallWatch {
-public:
-    StallWatch() {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, double(m_since.nsecsElapsed()) / 1e6);
-            m_since.restart();
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_since.start();
-        m_timer.start();
-    }
-    double stop() {
-        m_timer.stop();
-        return std::max(m_longest, double(m_since.nsecsElapsed()) / 1e6);
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    double m_longest = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -196,7 +171,7 @@ int main(int argc, char** argv) {
     // keys came in, the hub gathered again; and the longest the event loop waited meanwhile.
     auto* importButton = hub->findChild<QToolButton*>(u"importButton"_s);
     std::vector<double> imports, stalls;
-    StallWatch stall;
+    bench::StallWatch stall;
     for (int i = 0; i < kRuns; ++i) {
         importButton->click();
         AlertDialog* dialog = nullptr;
