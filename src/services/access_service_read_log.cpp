@@ -4,13 +4,13 @@
 #include "core/json.h"
 #include "core/read_history.h"
 #include "core/read_key.h"
+#include "core/run_aside.h"
 #include "platform/assets.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "services/api_request.h"
-#include "ui/completion.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -45,25 +45,6 @@ AccessService::ReadLogState& readLog() {
 // Writers that keep coming in between get the last merge on the UI thread, so a pull always ends.
 constexpr int kRemergeRounds = 3;
 
-// Runs `work` on the shared worker pool and resumes on the UI thread with its result; none when the work
-// failed. `work` must not touch the platform context: it runs beside the UI thread.
-template <typename T> QCoro::Task<std::optional<T>> offUiThread(std::function<std::optional<T>()> work) {
-    Completion<std::optional<T>> done;
-    QThreadPool::globalInstance()->start([work = std::move(work), done]() mutable {
-        std::optional<T> result;
-        try {
-            result = work();
-        } catch (...) {
-            result.reset();
-        }
-        // Completion is the UI thread's: the result is handed over queued.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done, result = std::move(result)]() mutable { done.complete(std::move(result)); },
-            Qt::QueuedConnection);
-    });
-    co_return co_await done;
-}
 } // namespace
 
 QString AccessService::_normStage(const QString& text) {
@@ -151,13 +132,16 @@ QCoro::Task<bool> AccessService::pullReadHistory() {
         const QByteArray body = r.body;
         // Each task is made outside its co_await: g++ 12 destroys a closure temporary of an awaited call
         // twice.
-        auto reading = offUiThread<std::pair<ReadHistory::Items, QString>>([body, base] {
-            std::optional<std::pair<ReadHistory::Items, QString>> out;
-            if (auto items = ReadHistory::parse(body))
-                out.emplace(*items, items->none ? QString() : ReadHistory::merged(base, items->entries));
-            return out;
-        });
-        auto first = co_await std::move(reading);
+        RunAside<std::optional<std::pair<ReadHistory::Items, QString>>> reading(
+            QThreadPool::globalInstance(), QCoreApplication::instance(), [body, base] {
+                std::optional<std::pair<ReadHistory::Items, QString>> out;
+                if (auto items = ReadHistory::parse(body))
+                    out.emplace(*items, items->none ? QString() : ReadHistory::merged(base, items->entries));
+                return out;
+            });
+        auto read = co_await reading;
+        // Empty when the reading threw, empty inside when the reply was not a history.
+        auto first = read ? std::move(*read) : std::nullopt;
         if (wiped() || !first)
             co_return false;
         const ReadHistory::Items items = std::move(first->first);
@@ -171,10 +155,10 @@ QCoro::Task<bool> AccessService::pullReadHistory() {
                 merged = ReadHistory::merged(base, items.entries);
                 break;
             }
-            auto merging = offUiThread<QString>([entries = items.entries, base] {
-                return std::optional(ReadHistory::merged(base, entries));
-            });
-            auto again = co_await std::move(merging);
+            RunAside<QString> merging(
+                QThreadPool::globalInstance(), QCoreApplication::instance(),
+                [entries = items.entries, base] { return ReadHistory::merged(base, entries); });
+            auto again = co_await merging;
             if (wiped() || !again)
                 co_return false;
             merged = std::move(*again);

@@ -1,53 +1,24 @@
 #include "services/audio_pack_join.h"
 
+#include "core/run_aside.h"
+
 #include <QFile>
-#include <QMetaObject>
-#include <QObject>
 #include <QSaveFile>
-#include <QThreadPool>
-#include <coroutine>
 #include <utility>
 #include <vector>
 
 namespace lumavo {
 
-namespace {
-
-// Suspends the coroutine, joins on a pool thread and resumes it through a queued call to `context`.
-class AsideJoin {
-public:
-    AsideJoin(QThreadPool* pool, QObject* context, QStringList parts, QString target, qint64 expected)
-        : m_pool(pool), m_context(context), m_parts(std::move(parts)), m_target(std::move(target)),
-          m_expected(expected) {}
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting) {
-        // The awaiter lives in the suspended coroutine's frame until it is resumed, after the thread's
-        // last touch of it.
-        m_pool->start([this, waiting] {
-            m_result = AudioPackJoin::join(m_parts, m_target, m_expected);
-            QMetaObject::invokeMethod(
-                m_context, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-        });
-    }
-    std::optional<QString> await_resume() { return std::move(m_result); }
-
-private:
-    QThreadPool* m_pool;
-    QObject* m_context;
-    QStringList m_parts;
-    QString m_target;
-    qint64 m_expected;
-    std::optional<QString> m_result;
-};
-
-} // namespace
-
 QCoro::Task<std::optional<QString>> AudioPackJoin::joinAside(QThreadPool* pool, QObject* context,
                                                              QStringList parts, QString target,
                                                              qint64 expectedBytes) {
-    std::optional<QString> error =
-        co_await AsideJoin(pool, context, std::move(parts), std::move(target), expectedBytes);
+    // Named first: g++ 12 destroys a closure temporary of an awaited call twice.
+    RunAside<std::optional<QString>> joining(pool, context,
+                                             [parts = std::move(parts), target = std::move(target),
+                                              expectedBytes] { return join(parts, target, expectedBytes); });
+    // A join that threw failed too.
+    const std::optional<std::optional<QString>> done = co_await joining;
+    std::optional<QString> error = done ? *done : std::optional<QString>(QStringLiteral("合并失败"));
     co_return error;
 }
 
