@@ -43,8 +43,13 @@ LumavoApp* LumavoApp::of(QWidget* w) {
 
 QCoro::Task<void> LumavoApp::toggleDarkMode(bool dark) {
     const LifeToken::Watch life = m_life.watch();
+    const quint64 mine = ++m_toggles;
     co_await DarkModeFlag::write(dark);
     if (!life.alive())
+        co_return;
+    // A slow keyring can finish an earlier switch after a later one: the later one is what the user chose
+    // and what the flag holds last.
+    if (mine != m_toggles)
         co_return;
     m_isDarkMode = dark;
     m_themes->setDark(dark);

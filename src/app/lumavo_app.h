@@ -23,7 +23,7 @@ public:
 
     bool isDarkMode() const { return m_isDarkMode; }
     // Stores "true"/"false" under "dark_mode", then switches the theme. A failed write reaches the caller
-    // and leaves the theme as it was.
+    // and leaves the theme as it was; so does a write that ends after a later switch was asked for.
     QCoro::Task<void> toggleDarkMode(bool dark);
 
     NavigationStack* navigation() const { return m_stack; }
@@ -31,6 +31,7 @@ public:
 
 private:
     bool m_isDarkMode;
+    quint64 m_toggles = 0; // switches asked for; only the last one's write switches the theme
     ThemeController* m_themes;
     NavigationStack* m_stack;
     LifeToken m_life; // reset first thing in the destructor

@@ -274,6 +274,8 @@ QCoro::Task<void> SettingsScreen::_loadUpdateSettings() {
 
 QCoro::Task<void> SettingsScreen::_toggleDarkMode(bool value) {
     const LifeToken::Watch life = m_life.watch();
+    // Only the last flip of the switch settles the switch and the skin: an earlier one can end later.
+    const quint64 mine = ++m_darkToggles;
     m_darkMode = value;
     m_darkSwitch->setChecked(value);
     bool failed = false;
@@ -288,6 +290,8 @@ QCoro::Task<void> SettingsScreen::_toggleDarkMode(bool value) {
     } catch (const std::exception&) {
         failed = true;
     }
+    if (life.alive() && mine != m_darkToggles)
+        co_return;
     if (failed) {
         if (life.alive()) {
             m_darkMode = !value;

@@ -42,6 +42,7 @@ private:
     void open(QWidget* page);
 
     bool m_darkMode = false;
+    quint64 m_darkToggles = 0;
     QString m_frequency = QStringLiteral("daily");
     bool m_onlyWifi = true;
     ToggleSwitch* m_darkSwitch;

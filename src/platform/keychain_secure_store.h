@@ -24,13 +24,19 @@ namespace lumavo {
 // the one that was handed on, and a write that fell back to the file never replaces a newer one. With the
 // keyring answering its calls in order, the last write made is what the next start reads.
 //
+// A locked keyring opens a prompt for every call it is given, one after another: until the keyring has done
+// something asked of it, the store gives it one call at a time, and the calls made meanwhile wait for that
+// one's answer (within its bound) to learn whether to ask at all. So a run raises at most one prompt.
 // Once the keyring has refused, or did not take a value (its prompt dismissed), it is not asked again in
-// this run: a prompt turned down stays down. A keyring call that runs past the bound is not waited for,
-// but it is left to finish; until it has answered the keyring is not asked again either, since later calls
-// would only queue behind it.
+// this run: a prompt turned down stays down; a read that finds nothing only after a person's time
+// (kPromptMs) counts as such a prompt. A keyring call that runs past the bound is not waited for, but it is
+// left to finish; until it has answered the keyring is not asked again either, since later calls would
+// only queue behind it. When the store goes (at quit), a write still waiting on the keyring goes to the
+// file, since the keyring's call ends with the process.
 class KeychainSecureStore : public SecureStore {
 public:
     static constexpr int kBoundMs = 3000;
+    static constexpr int kPromptMs = 1000;
 
     KeychainSecureStore(std::unique_ptr<Keyring> keyring, QString filePath, Clock& clock,
                         SecretsWriter writer = {});
@@ -62,8 +68,11 @@ private:
 
     // Makes the call; its answer is kept in the returned record.
     std::shared_ptr<Pending> start(Op op, const QString& key, const QString& value);
-    // The call's answer, or nullopt when it did not come within the bound from now.
+    // The call's answer, or nullopt when it did not come within the bound from its start.
     QCoro::Task<std::optional<KeyringAnswer>> waitFor(Pending* pending);
+    // Waits while the call that may have opened a prompt has not answered; true when it waited.
+    QCoro::Task<bool> gate();
+    void keepWaitingWritesInFile();
     QCoro::Task<std::optional<KeyringAnswer>> ask(Op op, QString key, QString value = {});
     QCoro::Task<void> put(QString key, Entry entry);
     // Takes what the answer says about the keyring; true when the keyring did what it was asked.
@@ -79,6 +88,15 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QHash<QString, std::shared_ptr<Pending>> m_readAhead;
     QHash<QString, KeyState> m_keys;
+    // The newest write or removal of each key that waits on the keyring.
+    struct Waiting {
+        quint64 seq = 0;
+        Entry entry;
+    };
+    QHash<QString, Waiting> m_waiting;
+    // The call under way while the keyring has not yet shown that it works.
+    std::shared_ptr<Pending> m_probe;
+    bool m_open = false; // the keyring did what it was asked: it is not locked
     quint64 m_seq = 0;
     int m_overdue = 0;
     bool m_absent = false;

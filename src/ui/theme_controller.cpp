@@ -1,5 +1,8 @@
 #include "ui/theme_controller.h"
 
+#include "ui/control_style.h"
+#include "ui/theme_fade_overlay.h"
+
 #include <QApplication>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -60,10 +63,13 @@ ThemeController::ThemeController(bool dark, QObject* parent)
             [this](const QVariant& v) { showFrame(v.toReal()); });
     connect(m_fade, &QVariantAnimation::finished, this, &ThemeController::finishSwitch);
     g_instance = this;
+    ControlStyle::install();
     applyTheme(m_shown);
 }
 
 ThemeController::~ThemeController() {
+    for (const auto& o : std::exchange(m_overlays, {}))
+        delete o.data();
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -80,25 +86,44 @@ const Theme& ThemeController::current() {
 }
 
 bool ThemeController::isSwitching() const {
-    return m_fade->state() == QAbstractAnimation::Running;
+    return m_fade->state() != QAbstractAnimation::Stopped;
+}
+
+void ThemeController::coverWindows() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup ||
+            w->windowType() == Qt::Desktop)
+            continue;
+        // A second switch during the fade pictures the blend on screen, the old overlay included.
+        QPixmap picture = w->grab();
+        m_overlays << new ThemeFadeOverlay(w, std::move(picture));
+    }
 }
 
 void ThemeController::setDark(bool dark) {
     if (dark == m_dark)
         return;
+    const QPalette before = theme().palette();
     m_dark = dark;
     m_fade->stop();
-    // A switch during a switch fades on from the colours now shown.
-    m_from = m_shown;
-    // Font and style sheet change once, at the start; only the palette fades (but for the widgets that
-    // hold a palette of their own, which take the new colours at once).
+    QList<QPointer<ThemeFadeOverlay>> covers = std::exchange(m_overlays, {});
+    const bool fade = qApp && m_fade->duration() > 0;
+    if (fade)
+        coverWindows();
+    for (const auto& o : covers)
+        delete o.data();
+    // Everything changes at once under the pictures: font, style sheet, the palettes widgets hold as their
+    // own (they only ever hold a finished look's), the application's.
+    m_shown = theme();
     if (qApp) {
         QApplication::setFont(theme().baseFont());
         qApp->setStyleSheet(theme().styleSheet());
-        carryOverPalettes(m_from.palette(), theme().palette());
+        carryOverPalettes(before, theme().palette());
+        setAppPalette(theme().palette());
     }
     emit themeChanged(m_dark);
-    if (m_fade->duration() <= 0) {
+    emit shownThemeChanged();
+    if (!fade) {
         finishSwitch();
         return;
     }
@@ -112,12 +137,14 @@ void ThemeController::setSwitchDuration(int ms) {
 void ThemeController::showFrame(qreal t) {
     if (!isSwitching())
         return;
-    m_shown = Theme::interpolate(m_from, theme(), t);
-    setAppPalette(m_shown.palette());
-    emit shownThemeChanged();
+    for (const auto& o : std::as_const(m_overlays))
+        if (o)
+            o->setOpacity(1 - t);
 }
 
 void ThemeController::finishSwitch() {
+    for (const auto& o : std::exchange(m_overlays, {}))
+        delete o.data();
     m_shown = theme();
     applyTheme(m_shown);
     setAppPalette(m_shown.palette());

@@ -2,21 +2,27 @@
 
 #include "ui/theme.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QVariantAnimation;
 
 namespace lumavo {
 
+class ThemeFadeOverlay;
+
 // Owns the app's light/dark mode and puts the matching theme on screen.
 //
 //     ThemeController themes(isDark);   // applies the bolded theme at once
-//     themes.setDark(true);             // cross-fades the colours over 200 ms
+//     themes.setDark(true);             // cross-fades to the new look over 200 ms
 //
-// themeChanged() fires at the start of a switch, when isDark() and theme() already give the new look:
-// pages that style themselves restyle then. While the colours fade, the application palette moves a step
-// per frame (every widget repaints) and shownTheme() holds the colours of that frame; the toolkit's own
-// painters (cards, app bars) use shownTheme() through ThemeController::current().
+// A switch puts the whole new look in place at once: font, style sheet, palettes, and themeChanged(), on
+// which pages that style themselves restyle (isDark() and theme() already give the new look then). The fade
+// is a picture of each window as it was, laid over it and fading out (ThemeFadeOverlay), so no moment shows
+// a page half in one look and half in the other, and a second switch during the fade starts from the
+// picture on screen then. shownTheme() is the new look from the start; the toolkit's own painters (cards,
+// app bars) use it through ThemeController::current().
 class ThemeController : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +39,7 @@ public:
     bool isDark() const { return m_dark; }
     // The theme of the current mode (bolded).
     const Theme& theme() const { return m_dark ? m_darkTheme : m_lightTheme; }
-    // The colours on screen this frame: between the two themes while a switch runs.
+    // The colours the widgets paint with: the new look's from the start of a switch.
     const Theme& shownTheme() const { return m_shown; }
     bool isSwitching() const;
 
@@ -44,18 +50,21 @@ public:
 
 signals:
     void themeChanged(bool dark);
-    // Every frame of the cross-fade, and once at its end.
+    // At the start of a switch, and once at the end of its fade.
     void shownThemeChanged();
     void switchFinished();
 
 private:
     void showFrame(qreal t);
     void finishSwitch();
+    // Lays a picture of every shown window over it, as it looks now.
+    void coverWindows();
 
     Theme m_lightTheme, m_darkTheme;
-    Theme m_from, m_shown;
+    Theme m_shown;
     bool m_dark;
     QVariantAnimation* m_fade;
+    QList<QPointer<ThemeFadeOverlay>> m_overlays;
 };
 
 } // namespace lumavo

@@ -15,6 +15,7 @@
 
 using namespace lumavo;
 using Status = KeyringAnswer::Status;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -28,8 +29,35 @@ struct FakeKeyringState {
         std::function<KeyringAnswer()> apply;
         Keyring::Answer answer;
         char op = 'w'; // read, write or delete
+        QString key;
     };
     std::deque<Call> held;
+
+    // A locked keyring, as GNOME's is until its password is given: a call that touches an entry, and any
+    // store, opens a prompt and waits for it; the calls after it wait behind it, and each opens a prompt of
+    // its own when its turn comes while the keyring is still locked.
+    bool locked = false;
+    int prompts = 0;
+    bool needsPrompt(const Call& c) const { return locked && (c.op == 'w' || entries.contains(c.key)); }
+    // The user answers the open prompt: the password unlocks the keyring, a dismissal answers the call as
+    // QtKeychain does then (a read finds nothing, a store or removal fails). The calls behind it go on.
+    void answerPrompt(bool unlock) {
+        auto call = std::move(held.front());
+        held.pop_front();
+        if (unlock) {
+            locked = false;
+            call.answer(call.apply());
+        } else {
+            call.answer(KeyringAnswer{call.op == 'r' ? Status::NotFound : Status::Failed, {}, {}});
+        }
+        while (!held.empty() && !hold) {
+            if (needsPrompt(held.front())) {
+                ++prompts;
+                return;
+            }
+            answerHeld();
+        }
+    }
 
     // Answers the oldest held call, doing it first when `status` is Done.
     void answerHeld() {
@@ -73,13 +101,16 @@ public:
                     return KeyringAnswer{Status::NotFound, {}, {}};
                 return KeyringAnswer{Status::Done, s->entries.value(key), {}};
             },
-            'r');
+            'r', key);
     }
     void write(const QString& key, const QString& value, Answer answer) override {
-        run(std::move(answer), [s = m_s, key, value] {
-            s->entries.insert(key, value);
-            return KeyringAnswer{Status::Done, {}, {}};
-        });
+        run(
+            std::move(answer),
+            [s = m_s, key, value] {
+                s->entries.insert(key, value);
+                return KeyringAnswer{Status::Done, {}, {}};
+            },
+            'w', key);
     }
     void remove(const QString& key, Answer answer) override {
         run(
@@ -87,24 +118,28 @@ public:
             [s = m_s, key] {
                 return KeyringAnswer{s->entries.remove(key) ? Status::Done : Status::NotFound, {}, {}};
             },
-            'd');
+            'd', key);
     }
 
 private:
-    void run(Answer answer, std::function<KeyringAnswer()> done, char op = 'w') {
+    void run(Answer answer, std::function<KeyringAnswer()> done, char op, const QString& key) {
         ++m_s->calls;
         auto apply = [s = m_s, done] {
             if (s->status != Status::Done)
                 return KeyringAnswer{s->status, {}, QStringLiteral("refused by the fake")};
             return done();
         };
+        FakeKeyringState::Call call{apply, std::move(answer), op, key};
         // Like QtKeychain, one call at a time: a later call waits behind a held one.
         if (m_s->hold || m_s->latencyMs > 0 || !m_s->held.empty()) {
-            m_s->held.push_back({apply, std::move(answer), op});
+            m_s->held.push_back(std::move(call));
             if (m_s->latencyMs > 0)
                 m_s->serveNext();
+        } else if (m_s->needsPrompt(call)) {
+            ++m_s->prompts;
+            m_s->held.push_back(std::move(call));
         } else {
-            answer(apply());
+            call.answer(call.apply());
         }
     }
     std::shared_ptr<FakeKeyringState> m_s;
@@ -169,6 +204,10 @@ private slots:
     void dismissedPromptIsNotRaisedAgainInTheRun();
     void fileEntryMovedOnIsNotHiddenByAnAnswerFromTheStart();
     void slowKeyringKeepsTheLastToggle();
+    void lockedKeyringPromptsOnceARun_data();
+    void lockedKeyringPromptsOnceARun();
+    void quitWhileAWriteWaitsKeepsItInTheFile_data();
+    void quitWhileAWriteWaitsKeepsItInTheFile();
     void randomSchedulesNeverLoseTheLastWrite();
 
     void keychainWithoutKeyringFallsBackToFile();
@@ -551,6 +590,131 @@ void TestSecureStore::slowKeyringKeepsTheLastToggle() {
     fx.keyring->latencyMs = 0;
     auto next = fx.store();
     QCOMPARE(*test::runTask(next->read("dark_mode")), QStringLiteral("true"));
+}
+
+namespace {
+// The task's value once the clock has let it end; "<unknown>" when it failed.
+QString outcome(QCoro::Task<std::optional<QString>> task) {
+    try {
+        return test::runTask(std::move(task)).value_or(QStringLiteral("<none>"));
+    } catch (const SecureStoreError&) {
+        return QStringLiteral("<unknown>");
+    }
+}
+} // namespace
+
+void TestSecureStore::lockedKeyringPromptsOnceARun_data() {
+    QTest::addColumn<int>("answerAtMs"); // -1: the prompt is left open
+    QTest::addColumn<bool>("unlock");
+    QTest::newRow("password given inside the bound") << 1500 << true;
+    QTest::newRow("password given after the bound") << 5000 << true;
+    QTest::newRow("dismissed inside the bound") << 1500 << false;
+    QTest::newRow("dismissed after the bound") << 5000 << false;
+    QTest::newRow("left open") << -1 << false;
+}
+
+// A locked keyring and a start that reads the flag, the device id and the token at once, then the settings
+// page opening, the switch flipped twice and a login storing its token: one prompt in the whole run, and
+// the next start reads the last choice.
+void TestSecureStore::lockedKeyringPromptsOnceARun() {
+    QFETCH(int, answerAtMs);
+    QFETCH(bool, unlock);
+    Fixture fx;
+    fx.keyring->entries = {{"dark_mode", "false"}, {"device_id", "d-1"}, {"auth_token", "old.token.x"}};
+    fx.keyring->locked = true;
+    // Whatever prompt is open gets the row's answer; another one would count.
+    auto answerPrompts = [&] {
+        for (int i = 0; i < 5 && answerAtMs >= 0 && !fx.keyring->held.empty(); ++i)
+            fx.keyring->answerPrompt(unlock);
+    };
+    {
+        auto s = fx.store();
+        s->readAhead("dark_mode");
+        auto flag = s->read("dark_mode");
+        auto id = s->read("device_id");
+        auto token = s->read("auth_token");
+        QCOMPARE(fx.keyring->prompts, 1);
+        if (answerAtMs >= 0) {
+            fx.clock.advance(answerAtMs);
+            answerPrompts();
+        }
+        fx.clock.advance(2 * KeychainSecureStore::kBoundMs);
+        const bool inTime = unlock && answerAtMs < KeychainSecureStore::kBoundMs;
+        QCOMPARE(outcome(std::move(flag)), inTime ? u"false"_s : u"<unknown>"_s);
+        if (inTime)
+            QCOMPARE(outcome(std::move(id)), u"d-1"_s);
+        else
+            QCOMPARE(outcome(std::move(id)), u"<unknown>"_s); // never "missing": no second device id
+        outcome(std::move(token));
+
+        auto settings = s->read("dark_mode");
+        fx.clock.advance(KeychainSecureStore::kBoundMs);
+        answerPrompts();
+        outcome(std::move(settings));
+        for (const char* value : {"true", "false", "true"}) {
+            auto write = s->write("dark_mode", QString::fromLatin1(value));
+            fx.clock.advance(KeychainSecureStore::kBoundMs);
+            answerPrompts();
+            test::runTask(std::move(write));
+        }
+        auto login = s->write("auth_token", "new.token.y");
+        fx.clock.advance(KeychainSecureStore::kBoundMs);
+        answerPrompts();
+        test::runTask(std::move(login));
+        QCOMPARE(fx.keyring->prompts, 1);
+        QCOMPARE(*test::runTask(s->read("dark_mode")), u"true"_s);
+    }
+    fx.keyring->held.clear();
+    fx.keyring->locked = false;
+    auto next = fx.store();
+    QCOMPARE(*test::runTask(next->read("dark_mode")), u"true"_s);
+    QCOMPARE(*test::runTask(next->read("auth_token")), u"new.token.y"_s);
+    QCOMPARE(*test::runTask(next->read("device_id")), u"d-1"_s);
+}
+
+void TestSecureStore::quitWhileAWriteWaitsKeepsItInTheFile_data() {
+    QTest::addColumn<bool>("behindAPrompt"); // queued behind a call whose prompt is open, or itself asked
+    QTest::addColumn<QStringList>("writes"); // "-" removes
+    QTest::addColumn<QString>("expected");   // what the next start reads
+    QTest::newRow("its call under way") << false << QStringList{"true"} << u"true"_s;
+    QTest::newRow("behind a prompt") << true << QStringList{"true"} << u"true"_s;
+    QTest::newRow("two switches: the last") << false << QStringList{"true", "false"} << u"false"_s;
+    QTest::newRow("two switches behind a prompt") << true << QStringList{"false", "true"} << u"true"_s;
+    QTest::newRow("a removal") << false << QStringList{"-"} << u"<none>"_s;
+}
+
+// The user switches night on and quits at once, while the keyring has not yet taken the value (a slow
+// keyring, or a prompt open): the next start reads the new setting.
+void TestSecureStore::quitWhileAWriteWaitsKeepsItInTheFile() {
+    QFETCH(bool, behindAPrompt);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, expected);
+    Fixture fx;
+    fx.keyring->entries = {{"dark_mode", "false"}, {"device_id", "d-1"}};
+    if (behindAPrompt)
+        fx.keyring->locked = true;
+    else
+        fx.keyring->hold = true;
+    std::vector<QCoro::Task<void>> tasks;
+    {
+        auto s = fx.store();
+        if (behindAPrompt)
+            s->readAhead("device_id");
+        for (const QString& w : writes)
+            tasks.push_back(w == u"-" ? s->remove("dark_mode") : s->write("dark_mode", w));
+        fx.clock.advance(KeychainSecureStore::kBoundMs - 500);
+    } // the quit
+    const auto kept = fx.fileEntry("dark_mode");
+    QCOMPARE(kept.kind == FileSecureStore::Entry::Kind::Removed ? u"<none>"_s : kept.value, expected);
+    // Whatever the keyring answers after the quit changes nothing.
+    while (!fx.keyring->held.empty())
+        behindAPrompt ? fx.keyring->answerPrompt(false) : fx.keyring->answerHeldAs(Status::Failed);
+    for (auto& t : tasks)
+        test::runTask(std::move(t));
+    fx.keyring->locked = false;
+    fx.keyring->hold = false;
+    auto next = fx.store();
+    QCOMPARE(test::runTask(next->read("dark_mode")).value_or(u"<none>"_s), expected);
 }
 
 namespace {

@@ -31,17 +31,24 @@
 #include "support/screenshots.h"
 #include "support/test_platform.h"
 #include "support/text_on_card.h"
+#include "ui/alert_dialog.h"
 #include "ui/elided_label.h"
 #include "ui/fonts.h"
 #include "ui/line_height_label.h"
 #include "ui/navigation_stack.h"
 #include "ui/page.h"
+#include "ui/theme_controller.h"
+#include "ui/toggle_switch.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace lumavo;
 using namespace lumavo::test;
@@ -193,6 +200,68 @@ const std::vector<PageCase>& pageCases() {
     return cases;
 }
 
+// How far `frame` is, inside `box`, from one blend of the two looks' pictures (the worst channel of the
+// worst pixel, 0..255). A cross-fade of two finished looks stays near 0 at every moment; a text already in
+// one look on a card still in the other does not.
+int distanceFromABlend(const QImage& frame, const QImage& from, const QImage& to, const QRect& box) {
+    double num = 0, den = 0;
+    auto channels = [](QRgb c) { return std::array<int, 3>{qRed(c), qGreen(c), qBlue(c)}; };
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const auto f = channels(frame.pixel(x, y)), a = channels(from.pixel(x, y)),
+                       b = channels(to.pixel(x, y));
+            for (int c = 0; c < 3; ++c) {
+                num += double(f[c] - a[c]) * (b[c] - a[c]);
+                den += double(b[c] - a[c]) * (b[c] - a[c]);
+            }
+        }
+    const double t = den > 0 ? std::clamp(num / den, 0.0, 1.0) : 0;
+    int worst = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const auto f = channels(frame.pixel(x, y)), a = channels(from.pixel(x, y)),
+                       b = channels(to.pixel(x, y));
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, qRound(std::abs(f[c] - (a[c] + t * (b[c] - a[c])))));
+        }
+    return worst;
+}
+
+// How a check box's or radio button's indicator reads on what lies around it: the colour most of the
+// indicator's neighbourhood shows, and the indicator's pixel farthest from it.
+double indicatorContrast(const QImage& shot, QWidget* window, QAbstractButton* b, QString* seen) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    const auto element =
+        qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+    const QRect r = b->style()->subElementRect(element, &opt, b);
+    const QRect box = QRect(b->mapTo(window, r.topLeft()), r.size()).intersected(shot.rect());
+    QHash<QRgb, int> counts;
+    for (int y = box.top() - 4; y <= box.bottom() + 4; ++y)
+        for (int x = box.left() - 4; x <= box.right() + 4; ++x)
+            if (shot.rect().contains(x, y))
+                ++counts[shot.pixel(x, y) | 0xFF000000u];
+    QRgb around = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            around = it.key();
+        }
+    double best = 1;
+    QColor ink = QColor::fromRgb(around);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = QColor::fromRgb(shot.pixel(x, y));
+            if (const double k = contrastRatio(c, QColor::fromRgb(around)); k > best) {
+                best = k;
+                ink = c;
+            }
+        }
+    *seen = hex(ink) + u" on "_s + hex(QColor::fromRgb(around));
+    return best;
+}
+
 } // namespace
 
 class TestPageColours : public QObject {
@@ -276,6 +345,187 @@ private slots:
                          qPrintable(what));
             }
         }
+    }
+
+    // The settings page with the fade on: the switch flipped on while the keyring takes 4 s to store the
+    // flag and off again meanwhile, then on and back off inside the 200 ms fade. Every moment shows the
+    // page in one look or in a blend of the two finished looks, and the end is the look the switch shows.
+    void settingsNeverShowsAHalfAppliedLook() {
+        TestPlatform p;
+        Fonts::install();
+        runTask(ReaderSettings::instance().load(false));
+        LumavoApp app(false);
+        app.resize(420, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* page = new SettingsScreen;
+        app.navigation()->push(page);
+        const QStringList probes{u"深色模式"_s, u"自动更新"_s, u"检查更新"_s, u"隐私政策"_s, u"我的记录"_s};
+        for (const QString& probe : probes)
+            QTRY_VERIFY2_WITH_TIMEOUT(findText(page, probe), qPrintable(probe), 10000);
+        settleEvents(4);
+        const QImage light = app.grab().toImage();
+        app.themes()->setSwitchDuration(0);
+        runTask(app.toggleDarkMode(true));
+        settleEvents(4);
+        const QImage dark = app.grab().toImage();
+        runTask(app.toggleDarkMode(false));
+        settleEvents(4);
+        app.themes()->setSwitchDuration(ThemeController::kSwitchMs);
+        auto* fade = app.themes()->findChild<QVariantAnimation*>();
+        QVERIFY(fade);
+        // Empty when every probe's box is one blend of the two looks; else what is not.
+        auto halfApplied = [&](const QString& when) -> QString {
+            settleEvents(2);
+            const QImage frame = app.grab().toImage();
+            for (const QString& probe : probes) {
+                QWidget* text = findText(page, probe);
+                const QRect box(text->mapTo(&app, QPoint(0, 0)), text->size());
+                if (const int off = distanceFromABlend(frame, light, dark, box); off > 24)
+                    return probe + u" "_s + when + u": "_s + QString::number(off);
+            }
+            return {};
+        };
+        ToggleSwitch* sw = page->darkSwitch();
+        QString why;
+
+        p.secure.slowClock = &p.clock;
+        p.secure.writeDelaysMs = {4000};
+        sw->click(); // on: the flag takes 4 s
+        why = halfApplied(u"while the flag is written"_s);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        p.clock.advance(1000);
+        sw->click(); // off again
+        why = halfApplied(u"after the second flip"_s);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        p.clock.advance(3000); // the first write lands last
+        settleEvents(4);
+        QVERIFY(!app.isDarkMode());
+        QVERIFY(!sw->isChecked());
+        QCOMPARE(p.secure.values.value(u"dark_mode"_s), u"false"_s);
+        QVERIFY(!ReaderSettings::instance().skin().dark);
+        why = halfApplied(u"after the slow write"_s);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+
+        sw->click(); // on, with the fade
+        fade->pause();
+        for (const int ms : {0, 60}) {
+            fade->setCurrentTime(ms);
+            why = halfApplied(u"fading to dark at "_s + QString::number(ms));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        sw->click(); // off inside the fade
+        QVERIFY(!app.isDarkMode());
+        fade->pause();
+        for (const int ms : {0, 50, 100, 150}) {
+            fade->setCurrentTime(ms);
+            why = halfApplied(u"fading back at "_s + QString::number(ms));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        fade->setCurrentTime(ThemeController::kSwitchMs);
+        QTRY_VERIFY(!app.themes()->isSwitching());
+        settleEvents(4);
+        const QImage end = app.grab().toImage();
+        for (const QString& probe : probes) {
+            QWidget* text = findText(page, probe);
+            const TextOnCard seen = textOnCard(end, &app, text);
+            const QString what = probe + u": "_s + hex(seen.ink) + u" on "_s + hex(seen.card);
+            QVERIFY2(seen.contrast >= kReadable && seen.card.lightness() > 150, qPrintable(what));
+            const QRect box(text->mapTo(&app, QPoint(0, 0)), text->size());
+            QVERIFY2(distanceFromABlend(end, light, light, box) <= 8, qPrintable(what));
+        }
+    }
+
+    void controlsFollowBothLooks_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("account deletion check box") << u"account"_s;
+        QTest::newRow("update settings radio buttons") << u"update"_s;
+    }
+    // Check boxes and radio buttons, on and off, stand out from what lies behind them in the light look,
+    // in the dark look, and in the light look again.
+    void controlsFollowBothLooks() {
+        QFETCH(QString, where);
+        TestPlatform p;
+        Fonts::install();
+        runTask(ReaderSettings::instance().load(false));
+        LumavoApp app(false);
+        app.themes()->setSwitchDuration(0);
+        app.resize(420, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QList<QAbstractButton*> controls;
+        if (where == u"account") {
+            auto* page = new AccountDeleteScreen;
+            app.navigation()->push(page);
+            QTRY_VERIFY(page->findChild<QCheckBox*>(u"accountDeleteConfirm"_s));
+            auto* box = page->findChild<QCheckBox*>(u"accountDeleteConfirm"_s);
+            // The page is long: the box is scrolled to, as a user would.
+            if (auto* scroll = page->findChild<QScrollArea*>())
+                scroll->ensureWidgetVisible(box);
+            controls << box;
+        } else {
+            auto* page = new SettingsScreen;
+            app.navigation()->push(page);
+            auto dialog = page->_showUpdateSettings();
+            QTRY_VERIFY(app.findChild<QRadioButton*>(u"frequency_weekly"_s));
+            controls << app.findChild<QRadioButton*>(u"frequency_daily"_s)
+                     << app.findChild<QRadioButton*>(u"frequency_weekly"_s);
+        }
+        for (QAbstractButton* c : controls)
+            QVERIFY(c);
+        for (const bool dark : {false, true, false}) {
+            if (dark != app.isDarkMode())
+                runTask(app.toggleDarkMode(dark));
+            for (const bool on : {false, true}) {
+                if (where == u"account")
+                    controls[0]->setChecked(on);
+                settleEvents(4);
+                const QImage shot = app.grab().toImage();
+                for (QAbstractButton* c : controls) {
+                    QString seen;
+                    const double k = indicatorContrast(shot, &app, c, &seen);
+                    const QString what = c->text() + (c->isChecked() ? u" on"_s : u" off"_s) +
+                                         (dark ? u" dark: "_s : u" light: "_s) + seen;
+                    QVERIFY2(k >= kReadable, qPrintable(what));
+                }
+            }
+        }
+        if (where != u"account")
+            AlertDialog::close(controls[0], -1);
+    }
+
+    // The reader's block icons (the notice's ⚠ is a plain glyph, drawn in its label's colour) stay
+    // readable on their cards as the reader settings sheet moves the skin from paper to night and back.
+    void readerIconsFollowTheSheetsSkins() {
+        TestPlatform p;
+        Fonts::install();
+        runTask(ReaderSettings::instance().load(false));
+        LumavoApp app(false);
+        app.themes()->setSwitchDuration(0);
+        app.resize(420, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* reader = new SectionDetailScreen(u"stage_01"_s, u"1.1"_s, u"1.1里 "_s,
+                                               packagedSection(u"stage_01"_s, u"1.1"_s));
+        app.navigation()->push(reader);
+        QTRY_COMPARE(reader->view(), SectionDetailScreen::View::Section);
+        settleEvents(4);
+        bool sawNotice = false;
+        for (const ReaderSkin& skin : {ReaderSkin::night(), ReaderSkin::paper(), ReaderSkin::night(),
+                                       *ReaderSkin::byId(u"green"_s), ReaderSkin::paper()}) {
+            // As the sheet picks a skin: the app's look first when its darkness differs, then the skin.
+            if (skin.dark != app.isDarkMode())
+                runTask(app.toggleDarkMode(skin.dark));
+            runTask(ReaderSettings::instance().setSkin(skin));
+            settleEvents(4);
+            for (QLabel* icon : reader->findChildren<QLabel*>(u"sectionCardIcon"_s)) {
+                sawNotice = sawNotice || icon->text().startsWith(QChar(0x26A0));
+                const QColor ink = icon->palette().color(QPalette::WindowText);
+                const QString what = icon->text() + u" on "_s + skin.id + u": "_s + hex(ink);
+                QVERIFY2(contrastRatio(ink, skin.card) >= kReadable, qPrintable(what));
+            }
+        }
+        QVERIFY(sawNotice);
     }
 
     void backgroundsFollowAThemeSwitch_data() {

@@ -39,7 +39,13 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
 QCoro::Task<void> MemorySecureStore::write(QString key, QString value) {
     if (failWrites)
         throw SecureStoreError(QStringLiteral("injected write failure"));
+    // Taken in the order the writes come, answered late.
     values.insert(key, value);
+    if (!writeDelaysMs.isEmpty() && slowClock) {
+        const int ms = writeDelaysMs.takeFirst();
+        if (ms > 0)
+            co_await slowClock->sleep(ms);
+    }
     co_return;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/preferences_store.h"
 #include "platform/process_launcher.h"
 #include "platform/secure_store.h"
@@ -31,6 +32,10 @@ public:
     QMap<QString, QString> values;
     bool failReads = false;
     bool failWrites = false;
+    // A slow keyring: the next writes each take the first of these, on `slowClock`, to answer (each holds
+    // its value from the start, as a keyring that takes its calls in order).
+    QList<int> writeDelaysMs;
+    Clock* slowClock = nullptr;
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;

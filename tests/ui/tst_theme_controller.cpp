@@ -1,8 +1,11 @@
 #include "ui/theme_controller.h"
+#include "ui/theme_fade_overlay.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
+#include <QWidget>
 
 using namespace lumavo;
 
@@ -11,7 +14,7 @@ class TstThemeController : public QObject {
 private slots:
     void startsInTheGivenModeAndAppliesIt_data();
     void startsInTheGivenModeAndAppliesIt();
-    void switchCrossFadesThePalette();
+    void switchPutsTheNewLookUnderAFadingPicture();
     void sameModeDoesNothing();
     void switchBackMidwayFadesFromWhatIsShown();
     void currentFallsBackToTheBoldedLightTheme();
@@ -35,11 +38,15 @@ void TstThemeController::startsInTheGivenModeAndAppliesIt() {
     QCOMPARE(QApplication::font().weight(), QFont::DemiBold);
 }
 
-void TstThemeController::switchCrossFadesThePalette() {
+// The new look is in place at once, everywhere; what fades is a picture of each window as it was.
+void TstThemeController::switchPutsTheNewLookUnderAFadingPicture() {
     ThemeController c(false);
+    QWidget window;
+    window.resize(240, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(c.isSwitching(), false);
     QSignalSpy changed(&c, &ThemeController::themeChanged);
-    QSignalSpy frames(&c, &ThemeController::shownThemeChanged);
     QSignalSpy finished(&c, &ThemeController::switchFinished);
     bool darkWhenSignalled = false;
     connect(&c, &ThemeController::themeChanged, this, [&] { darkWhenSignalled = c.theme().isDark(); });
@@ -50,15 +57,26 @@ void TstThemeController::switchCrossFadesThePalette() {
     QVERIFY(darkWhenSignalled);
     QVERIFY(c.isDark());
     QVERIFY(c.isSwitching());
-    QTRY_VERIFY(frames.size() >= 1 && c.isSwitching());
-    // Part-way the colours lie between the two themes.
-    const QColor mid = QApplication::palette().color(QPalette::Window);
-    const QColor light = bolden(lightTheme()).pageBackground, dark = bolden(darkTheme()).pageBackground;
-    QVERIFY(mid.red() <= light.red() && mid.red() >= dark.red());
-    QTRY_COMPARE(finished.size(), 1);
-    QVERIFY(!c.isSwitching());
+    const QColor dark = bolden(darkTheme()).pageBackground;
     QCOMPARE(QApplication::palette().color(QPalette::Window), dark);
     QVERIFY(c.shownTheme() == c.theme());
+    auto* cover = window.findChild<ThemeFadeOverlay*>();
+    QVERIFY(cover);
+    QCOMPARE(cover->geometry(), window.rect());
+    QVERIFY(cover->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(cover->opacity(), 1.0);
+
+    auto* fade = c.findChild<QVariantAnimation*>();
+    fade->pause();
+    fade->setCurrentTime(ThemeController::kSwitchMs / 2);
+    QVERIFY(std::abs(cover->opacity() - 0.5) < 0.05);
+    window.resize(300, 150);
+    QCOMPARE(cover->geometry(), window.rect());
+    fade->setCurrentTime(ThemeController::kSwitchMs);
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(!c.isSwitching());
+    QVERIFY(!window.findChild<ThemeFadeOverlay*>());
+    QCOMPARE(QApplication::palette().color(QPalette::Window), dark);
 }
 
 void TstThemeController::sameModeDoesNothing() {

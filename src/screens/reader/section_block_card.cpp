@@ -6,6 +6,7 @@
 #include "ui/focus_ring.h"
 #include "ui/header_texts.h"
 #include "ui/icons.h"
+#include "ui/text_look.h"
 #include "widgets/reader_surface.h"
 
 #include <QEvent>
@@ -115,6 +116,9 @@ void SectionBlockCard::restyle() {
 
     m_icon->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;}")
                               .arg(color::withAlpha(accent, 0.12).name(QColor::HexArgb)));
+    // A glyph that is no colour emoji (the notice's ⚠) is drawn in the label's text colour: the card's
+    // accent, readable on the card, never the palette the label happened to be polished with.
+    TextLook::setColor(m_icon, color::withContrast(accent, m_skin.card, 3.0));
     QPalette tp = m_title->palette();
     tp.setColor(QPalette::WindowText, accent);
     m_title->setPalette(tp);
