@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 version=v1.13.5
 build=${1:?usage: scripts/livekit-server.sh <build folder>}
-dir="$PWD/$build/livekit"
+case "$build" in
+  /*) dir="$build/livekit" ;;
+  *) dir="$PWD/$build/livekit" ;;
+esac
 say() { echo "==> $*" >&2; }
 if [ -x "$dir/bin/server" ]; then
   say "LiveKit's server $version for the tests is already in $build/livekit/bin"
