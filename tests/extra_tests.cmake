@@ -24,3 +24,23 @@ set_tests_properties(tst_live_web_room PROPERTIES ENVIRONMENT "${LUMAVO_LIVE_WEB
 # engine's own leaks and allocator kept out of its report as above.
 add_dependencies(tst_live_web_loader lumavo_live_web)
 set_tests_properties(tst_live_web_loader PROPERTIES ENVIRONMENT "${LUMAVO_LIVE_WEB_TEST_ENV}" TIMEOUT 600)
+
+# Against LiveKit's own server, which `./dev test` installs in the build folder (skipped, exit 77, where it
+# could not: no Go). Each runs in a network namespace of its own with only loopback, so each has every port
+# to itself. The web engine is told to offer loopback candidates, to use fake media devices and to keep
+# its timers running in pages nobody looks at (the teacher's).
+file(GLOB LUMAVO_LIVEKIT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/tst_livekit_*.cpp)
+set(LUMAVO_LIVEKIT_TEST_ENV ${LUMAVO_LIVE_WEB_TEST_ENV})
+list(FILTER LUMAVO_LIVEKIT_TEST_ENV EXCLUDE REGEX "^QTWEBENGINE_CHROMIUM_FLAGS=")
+list(APPEND LUMAVO_LIVEKIT_TEST_ENV
+    "QTWEBENGINE_CHROMIUM_FLAGS=--use-fake-device-for-media-stream --use-fake-ui-for-media-stream \
+--allow-loopback-in-peer-connection --disable-background-timer-throttling --disable-renderer-backgrounding \
+--autoplay-policy=no-user-gesture-required"
+    LUMAVO_LIVEKIT_SERVER=${LUMAVO_LIVEKIT_SERVER})
+foreach(src ${LUMAVO_LIVEKIT_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    target_link_libraries(${name} PRIVATE lumavo_livekit_support)
+    add_dependencies(${name} lumavo_live_web)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LUMAVO_LIVEKIT_TEST_ENV}" TIMEOUT 600
+        SKIP_RETURN_CODE 77 LABELS livekit)
+endforeach()

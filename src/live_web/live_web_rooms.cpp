@@ -12,16 +12,26 @@
 
 namespace lumavo {
 
-void LiveWebRooms::prepareEngine() {
-#ifdef Q_OS_UNIX
-    // Chromium refuses to run its sandbox as root; the engine reads these flags as it starts.
-    if (::geteuid() != 0)
-        return;
+namespace {
+
+void addEngineFlag(const QByteArray& flag) {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.split(' ').contains("--no-sandbox"))
+    if (flags.split(' ').contains(flag))
         return;
-    flags = flags.isEmpty() ? QByteArray("--no-sandbox") : flags + " --no-sandbox";
+    flags = flags.isEmpty() ? flag : flags + ' ' + flag;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+} // namespace
+
+void LiveWebRooms::prepareEngine() {
+    // The engine reads these flags as it starts. The room talks to its LiveKit server alone: nothing of
+    // Chromium's own fetching in the background.
+    addEngineFlag("--disable-background-networking");
+#ifdef Q_OS_UNIX
+    // Chromium refuses to run its sandbox as root.
+    if (::geteuid() == 0)
+        addEngineFlag("--no-sandbox");
 #endif
 }
 

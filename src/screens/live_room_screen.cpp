@@ -32,6 +32,7 @@ namespace {
 
 constexpr auto kAppFont = PageParts::LabelFont::App;
 const QColor kStripColor = QColor(0, 0, 0, 10); // black at 4 %
+const QString kLeavingText = QStringLiteral("正在离开课堂…");
 
 using Failure = std::optional<QString>; // none: it worked
 
@@ -175,9 +176,10 @@ QCoro::Task<void> LiveRoomScreen::_join() {
     });
     connect(room, &LiveRoom::roomDisconnected, m_listener.get(), [this] {
         m_connected = false;
+        if (m_leaving) // a page that is closing stays as it is
+            return;
         m_status = QStringLiteral("连接已断开");
-        if (!m_leaving) // a page that is closing stays as it is
-            _rebuild();
+        _rebuild();
     });
     connect(room, &LiveRoom::participantConnected, m_listener.get(), [this] { _rebuild(); });
     connect(room, &LiveRoom::participantDisconnected, m_listener.get(), [this] { _rebuild(); });
@@ -284,6 +286,9 @@ QCoro::Task<void> LiveRoomScreen::_disconnect() {
     if (m_leaving || !m_room)
         co_return;
     m_leaving = true;
+    // The disconnect may take seconds: the page says so at once and takes no further tap.
+    m_status = kLeavingText;
+    _rebuild();
     // A server that does not answer keeps nobody here: the page's release ends the connection anyway.
     // The page closes next; it stays leaving.
     co_await withinLimit(m_listener.get(), m_room->disconnectFrom(), kLeaveLimitMs, QString());
@@ -353,6 +358,12 @@ QWidget* LiveRoomScreen::_buildConnected() {
     m_roomError->setAlignment(Qt::AlignCenter);
     m_roomError->setContentsMargins(12, 6, 12, 6);
     column->addWidget(m_roomError);
+
+    m_leavingLabel = PageParts::label(kLeavingText, 13, false, kAppFont, {}, "roomLeaving");
+    m_leavingLabel->setAlignment(Qt::AlignCenter);
+    m_leavingLabel->setContentsMargins(12, 6, 12, 6);
+    m_leavingLabel->hide();
+    column->addWidget(m_leavingLabel);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("participantStrip"));
@@ -467,7 +478,11 @@ void LiveRoomScreen::_rebuild() {
     m_micButton->setIcon(m_micOn ? Icons::icon(u"mic", theme.primaryColor)
                                  : Icons::icon(u"mic_off", theme.colorScheme.error));
     m_micButton->setToolTip(m_micOn ? QStringLiteral("关闭麦克风") : QStringLiteral("打开麦克风"));
-    m_micButton->setEnabled(!m_micSwitching);
+    m_micButton->setEnabled(!m_micSwitching && !m_leaving);
+    m_leaveButton->setEnabled(!m_leaving);
+    m_leavingLabel->setVisible(m_leaving);
+    m_joinButton->setEnabled(!m_leaving);
+    appBar()->backButton()->setEnabled(!m_leaving);
     _videoArea();
     _participantStrip();
 }

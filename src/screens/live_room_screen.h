@@ -88,6 +88,7 @@ private:
     LiveVideoView* m_video = nullptr;
     QWidget* m_strip = nullptr;
     QLabel* m_roomError = nullptr;
+    QLabel* m_leavingLabel = nullptr;
     QToolButton* m_micButton = nullptr;
     QToolButton* m_leaveButton = nullptr;
     QLabel* m_waitIcon = nullptr;

@@ -561,6 +561,55 @@ private slots:
         QCOMPARE(p.liveRooms.alive(), 0);
     }
 
+    // The disconnect can take seconds: the page says at once that it is leaving and takes no second tap,
+    // in the room and while it is still connecting.
+    void leavingShowsAtOnce_data() {
+        QTest::addColumn<bool>("inRoom");
+        QTest::newRow("in the room") << true;
+        QTest::newRow("still connecting") << false;
+    }
+    void leavingShowsAtOnce() {
+        QFETCH(bool, inRoom);
+        TestPlatform p;
+        serve(p, FakeReply::json(200, kGranted));
+        p.liveRooms.prepare = [inRoom](FakeLiveRoom& r) {
+            r.hold << QStringLiteral("disconnect");
+            if (!inRoom)
+                r.hold << QStringLiteral("connect");
+        };
+        Shown w;
+        if (inRoom)
+            QVERIFY(w.waitJoins(1));
+        else
+            QVERIFY(TestPlatform::spinUntil([&] { return p.liveRooms.last() != nullptr; }));
+        QPointer<FakeLiveRoom> room = p.liveRooms.last();
+        if (!inRoom)
+            QVERIFY(TestPlatform::spinUntil([&] { return room->heldCount(QStringLiteral("connect")) == 1; }));
+        QToolButton* leave = w.find<QToolButton>("leaveButton");
+        if (inRoom)
+            QTest::mouseClick(leave, Qt::LeftButton);
+        else
+            QTest::mouseClick(w.page->appBar()->backButton(), Qt::LeftButton);
+        QCOMPARE(room->heldCount(QStringLiteral("disconnect")), 1);
+        QLabel* notice = w.find<QLabel>(inRoom ? "roomLeaving" : "roomStatus");
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), QStringLiteral("正在离开课堂…"));
+        QVERIFY(notice->isVisible());
+        QVERIFY(!w.page->appBar()->backButton()->isEnabled());
+        if (inRoom) {
+            QVERIFY(!leave->isEnabled());
+            QTest::mouseClick(leave, Qt::LeftButton);
+        } else {
+            QVERIFY(!w.find<QPushButton>("joinRoomButton")->isEnabled());
+        }
+        QCOMPARE(room->heldCount(QStringLiteral("disconnect")), 1);
+        QCOMPARE(w.stack.top(), w.page.data());
+        QVERIFY(room->finish(QStringLiteral("disconnect")));
+        QVERIFY(TestPlatform::spinUntil([&] { return w.stack.top() != w.page.data(); }));
+        flushPostedEvents();
+        QCOMPARE(p.liveRooms.alive(), 0);
+    }
+
     void backReleasesTheRoom() {
         TestPlatform p;
         serve(p, FakeReply::json(200, kGranted));
