@@ -38,7 +38,7 @@ void AppWindow::paintEvent(QPaintEvent*) {
     if (m_root)
         return;
     QPainter p(this);
-    WelcomeScreen::paintBackground(p, size());
+    WelcomeScreen::paintStill(p, size());
     if (!std::exchange(m_painted, true))
         emit firstPainted();
 }

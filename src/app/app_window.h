@@ -5,9 +5,9 @@
 
 namespace lumavo {
 
-// The one top-level window. It is shown as soon as the data file is open, with the welcome screen's
-// backdrop, and takes the root once start-up has read what the root starts with, so the window does not
-// wait for the keyring to appear.
+// The one top-level window. It is shown as soon as the data file is open, with what stands still of the
+// welcome screen's first frame (the backdrop and both bars with their texts), and takes the root once
+// start-up has read what the root starts with, so neither the window nor those texts wait for the keyring.
 class AppWindow : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +18,7 @@ public:
     QWidget* root() const { return m_root; }
 
 signals:
-    // The backdrop reached the screen for the first time.
+    // The still frame reached the screen for the first time.
     void firstPainted();
 
 protected:

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QTimer>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -262,6 +261,15 @@ void WelcomeScreen::paintBackground(QPainter& p, QSizeF size) {
     // Beyond its radius the glow is transparent: only the box around its circle is filled.
     const QRectF glow(glowCentre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
     p.fillRect(glow.intersected(all), g);
+}
+
+void WelcomeScreen::paintStill(QPainter& p, QSizeF size) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintBackground(p, size);
+    paintBars(p, layoutFor(size), size.height());
+    p.restore();
 }
 
 void WelcomeScreen::paintBars(QPainter& p, const Layout& l, double height) {
@@ -567,26 +575,13 @@ void WelcomeScreen::paintCard(QPainter& p, const Layout& l) const {
 }
 
 void WelcomeScreen::warmUp() {
-    warmUpPart(0);
-}
-
-void WelcomeScreen::warmUpPart(int part) {
     const QSizeF size(kColumnMaxWidth, kBarH + kHintH + kTabH);
     QImage scratch(size.toSize(), QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
     QPainter p(&scratch);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const Layout l = layoutFor(size);
-    if (part == kBarParts) {
-        paintHint(p, l, 0);
-        return;
-    }
-    paintBarPart(p, l, size.height(), BarPart(part));
-    p.end();
-    // The next part a millisecond later: the keyring's answers come in at idle priority, so a queue of
-    // parts with no gap would hold them back until the last.
-    QTimer::singleShot(1, QCoreApplication::instance(), [part] { warmUpPart(part + 1); });
+    paintHint(p, layoutFor(size), 0);
 }
 
 void WelcomeScreen::paintHint(QPainter& p, const Layout& l, qint64 elapsed) {
@@ -632,10 +627,7 @@ void WelcomeScreen::paintEvent(QPaintEvent*) {
         // The gradients and both bars stand still: painted once per size.
         m_background = blank(size(), dpr);
         QPainter bp(&m_background);
-        bp.setRenderHint(QPainter::Antialiasing);
-        bp.setRenderHint(QPainter::TextAntialiasing);
-        paintBackground(bp, size());
-        paintBars(bp, l, height());
+        paintStill(bp, size());
     }
     p.drawPixmap(0, 0, m_background);
     if (l.scale <= 0)

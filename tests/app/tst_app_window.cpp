@@ -16,19 +16,44 @@ class TestAppWindow : public QObject {
 private slots:
     void cleanup() { QCoreApplication::processEvents(); }
 
-    void showsTheBackdropUntilTheRootComes() {
+    // Before the root comes the window already shows the welcome screen's first frame but for what moves:
+    // the backdrop and both bars with their texts, pixel for pixel as the welcome screen paints them.
+    void showsTheWelcomeFrameUntilTheRootComes() {
+        TestPlatform p;
         AppWindow window;
         window.resize(480, 760);
         QSignalSpy painted(&window, &AppWindow::firstPainted);
-        QImage shown = window.grab().toImage();
+        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(painted.count(), 1);
+        WelcomeScreen welcome([] {});
+        welcome.resize(window.size());
+        const QImage first = welcome.grab().toImage().convertToFormat(shown.format());
+        const int appBar = 54, tabBar = 62, hint = 34;
+        auto sameRows = [&](int top, int rows) {
+            for (int y = top; y < top + rows; ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixel(x, y) != first.pixel(x, y))
+                        return false;
+            return true;
+        };
+        QVERIFY(sameRows(0, appBar));
+        QVERIFY(sameRows(shown.height() - tabBar, tabBar));
+        // Nothing that moves: between the bars the window holds the bare backdrop, without the road or
+        // the hint.
         QImage backdrop(window.size(), QImage::Format_ARGB32_Premultiplied);
         {
-            QPainter p(&backdrop);
-            WelcomeScreen::paintBackground(p, window.size());
+            QPainter painter(&backdrop);
+            WelcomeScreen::paintBackground(painter, window.size());
         }
-        for (const QPoint at : {QPoint(240, 10), QPoint(10, 380), QPoint(470, 750)})
-            QCOMPARE(shown.convertToFormat(backdrop.format()).pixel(at), backdrop.pixel(at));
+        for (const QPoint at :
+             {QPoint(240, 400), QPoint(10, 380), QPoint(240, shown.height() - tabBar - hint / 2)})
+            QCOMPARE(shown.pixel(at), backdrop.pixel(at));
+        // The bars hold text: the title's colour is there.
+        bool title = false;
+        for (int y = 0; y < appBar && !title; ++y)
+            for (int x = 0; x < shown.width() && !title; ++x)
+                title = shown.pixel(x, y) == qRgb(0xFF, 0xF8, 0xE7);
+        QVERIFY(title);
         window.grab();
         QCOMPARE(painted.count(), 1); // only the first paint is announced
     }
