@@ -36,9 +36,9 @@ QCoro::Task<void> start(Session& session) {
         co_return;
     }
     // The window comes first, with what stands still of the welcome screen (its backdrop, bars and their
-    // texts, so the fonts come first too); the rest of start-up runs behind it and the root fills it
-    // afterwards.
-    Fonts::install();
+    // texts, so the font families are mapped first); the rest of start-up runs behind it and the root
+    // fills it afterwards.
+    Fonts::installSubstitutions();
     session.window = std::make_unique<AppWindow>();
     // Below the minimum size the stage cards and the reader's tables no longer hold their lines.
     WindowPlacement::restore(session.window.get(), *prefs);
@@ -51,6 +51,7 @@ QCoro::Task<void> start(Session& session) {
     // paints loads in that pause.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &WelcomeScreen::warmUp, Qt::QueuedConnection);
     const bool isDark = co_await AppStartup::run();
+    Fonts::install(); // when the keyring answered before the window showed its pictures
     session.root = std::make_unique<LumavoApp>(isDark);
     session.window->setRoot(session.root.get());
 }

@@ -263,29 +263,34 @@ void WelcomeScreen::paintBackground(QPainter& p, QSizeF size) {
     p.fillRect(glow.intersected(all), g);
 }
 
-void WelcomeScreen::paintStill(QPainter& p, QSizeF size) {
+void WelcomeScreen::paintStill(QPainter& p, QSizeF size, bool pictures) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     paintBackground(p, size);
-    paintBars(p, layoutFor(size), size.height());
+    paintBars(p, layoutFor(size), size.height(), pictures);
     p.restore();
 }
 
-void WelcomeScreen::paintBars(QPainter& p, const Layout& l, double height) {
-    for (int part = 0; part < kBarParts; ++part)
-        paintBarPart(p, l, height, BarPart(part));
+void WelcomeScreen::paintBars(QPainter& p, const Layout& l, double height, bool pictures) {
+    for (int part = 0; part < kBarParts; ++part) {
+        const auto which = BarPart(part);
+        if (pictures || (which != BarPart::LogoMark && which != BarPart::TabIcons))
+            paintBarPart(p, l, height, which);
+    }
 }
 
 void WelcomeScreen::paintBarPart(QPainter& p, const Layout& l, double height, BarPart part) {
     const double x0 = l.area.left(), w = l.width;
     // The app bar.
     switch (part) {
-    case BarPart::Logo:
+    case BarPart::LogoRing:
         p.fillRect(QRectF(x0, kBarH - 1, w, 1), rgba(0x2EC4A484));
         p.setPen(Qt::NoPen);
         p.setBrush(rgba(0x14C4A484));
         p.drawEllipse(QPointF(x0 + 16 + 17, kBarH / 2), 17, 17);
+        return;
+    case BarPart::LogoMark:
         paintLogo(p, QPointF(x0 + 16 + 17, kBarH / 2), 30, false);
         return;
     case BarPart::Title:
@@ -307,21 +312,24 @@ void WelcomeScreen::paintBarPart(QPainter& p, const Layout& l, double height, Ba
         text(p, pr, pill, pf, rgba(0xFFF5D4A0));
         return;
     }
+    case BarPart::TabBar:
     case BarPart::TabIcons:
     case BarPart::TabLabels:
         break;
     }
 
-    // The tab bar; its items do nothing. The icons first, then the labels and the active item's mark.
+    // The tab bar; its items do nothing. Its ground, the icons, then the labels and the active item's mark.
     const QRectF tab(x0, height - kTabH, w, kTabH);
     const char16_t* const icons[] = {u"home", u"menu_book", u"person_outline"};
     const char16_t* const labels[] = {u"首页", u"路灯", u"我的"};
     const double iw = w / 3;
-    if (part == BarPart::TabIcons) {
+    if (part == BarPart::TabBar) {
         p.fillRect(tab, rgba(0xEB110C08));
         p.fillRect(QRectF(x0, tab.top(), w, 1), rgba(0x2EC4A484));
-        p.setFont(Icons::font(21));
+        return;
     }
+    if (part == BarPart::TabIcons)
+        p.setFont(Icons::font(21));
     for (int i = 0; i < 3; ++i) {
         const QColor c = i == 0 ? rgba(0xFFE6B87D) : rgba(0xFF8A6F52);
         const QRectF cell(x0 + i * iw, tab.top(), iw, kTabH);

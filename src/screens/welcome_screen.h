@@ -54,9 +54,11 @@ public:
     static void warmUp();
     // The dark backdrop behind everything else on the screen.
     static void paintBackground(QPainter& p, QSizeF size);
-    // What stands still in the first frame at `size`: the backdrop and both bars with their texts. The app's
-    // window shows it while start-up runs, so the screen's texts are there before the screen itself.
-    static void paintStill(QPainter& p, QSizeF size);
+    // What stands still in the first frame at `size`: the backdrop and both bars with their texts, and
+    // unless told otherwise their pictures (the logo and the tab icons, which alone need the icon font and
+    // the logo's image, and which overlap nothing else). The app's window shows it while start-up runs, so
+    // the screen's texts are there before the screen itself.
+    static void paintStill(QPainter& p, QSizeF size, bool pictures = true);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -75,9 +77,9 @@ private:
     void startFrames();
     QCoro::Task<void> loadCounts();
     // The bars in their parts: the logo, each text and the tab bar's icons and labels.
-    enum class BarPart { Logo, Title, Subtitle, Pill, TabIcons, TabLabels };
-    static constexpr int kBarParts = 6;
-    static void paintBars(QPainter& p, const Layout& l, double height);
+    enum class BarPart { LogoRing, LogoMark, Title, Subtitle, Pill, TabBar, TabIcons, TabLabels };
+    static constexpr int kBarParts = 8;
+    static void paintBars(QPainter& p, const Layout& l, double height, bool pictures = true);
     static void paintBarPart(QPainter& p, const Layout& l, double height, BarPart part);
     static void paintHint(QPainter& p, const Layout& l, qint64 elapsed);
     // The still pictures of the title column and the card, painted when first needed.

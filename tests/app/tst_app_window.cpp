@@ -17,18 +17,30 @@ private slots:
     void cleanup() { QCoreApplication::processEvents(); }
 
     // Before the root comes the window already shows the welcome screen's first frame but for what moves:
-    // the backdrop and both bars with their texts, pixel for pixel as the welcome screen paints them.
+    // the backdrop and both bars with their texts at once, and with their logo and icons a turn later,
+    // pixel for pixel as the welcome screen paints them.
     void showsTheWelcomeFrameUntilTheRootComes() {
         TestPlatform p;
         AppWindow window;
         window.resize(480, 760);
         QSignalSpy painted(&window, &AppWindow::firstPainted);
-        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        auto grab = [&] {
+            return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage texts = grab();
         QCOMPARE(painted.count(), 1);
+        const int appBar = 54, tabBar = 62, hint = 34;
+        bool title = false; // the title's colour, whole in the cores of its letters
+        for (int y = 0; y < appBar && !title; ++y)
+            for (int x = 0; x < texts.width() && !title; ++x)
+                title = texts.pixel(x, y) == qRgb(0xFF, 0xF8, 0xE7);
+        QVERIFY(title);
+
+        QCoreApplication::processEvents();
+        const QImage shown = grab();
         WelcomeScreen welcome([] {});
         welcome.resize(window.size());
         const QImage first = welcome.grab().toImage().convertToFormat(shown.format());
-        const int appBar = 54, tabBar = 62, hint = 34;
         auto sameRows = [&](int top, int rows) {
             for (int y = top; y < top + rows; ++y)
                 for (int x = 0; x < shown.width(); ++x)
@@ -48,13 +60,6 @@ private slots:
         for (const QPoint at :
              {QPoint(240, 400), QPoint(10, 380), QPoint(240, shown.height() - tabBar - hint / 2)})
             QCOMPARE(shown.pixel(at), backdrop.pixel(at));
-        // The bars hold text: the title's colour is there.
-        bool title = false;
-        for (int y = 0; y < appBar && !title; ++y)
-            for (int x = 0; x < shown.width() && !title; ++x)
-                title = shown.pixel(x, y) == qRgb(0xFF, 0xF8, 0xE7);
-        QVERIFY(title);
-        window.grab();
         QCOMPARE(painted.count(), 1); // only the first paint is announced
     }
 
