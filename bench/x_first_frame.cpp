@@ -5,7 +5,8 @@
 // from the server, inside the given box of the window (all of it by default) of a window that already shows
 // something, so a black text counts only once the window around it is painted.
 //   x_first_frame [--text RRGGBB [--within X,Y,W,H]] <program> [args...]
-// prints "map <ms>", "frame <ms>" and with --text "text <ms>"; exit status 1 on a failure
+// prints "map <ms>", "frame <ms>", with --text "text <ms>", and "cpu <ms>": the CPU time the program had
+// used by then; exit status 1 on a failure
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <optional>
 #include <poll.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -105,6 +108,28 @@ bool showsText(xcb_connection_t* c, xcb_window_t w, const TextWatch& text) {
     }
     std::free(img);
     return found >= kTextPixels;
+}
+
+// CPU time the program's threads have had so far, in milliseconds (from the scheduler's own accounts):
+// a figure that a busy machine stretches far less than the wall-clock ones.
+double cpuMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    double ns = 0;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        if (FILE* f = std::fopen((tasks + "/" + e->d_name + "/schedstat").c_str(), "r")) {
+            unsigned long long run = 0;
+            if (std::fscanf(f, "%llu", &run) == 1)
+                ns += double(run);
+            std::fclose(f);
+        }
+    }
+    closedir(dir);
+    return ns / 1e6;
 }
 
 void endChild(pid_t pid) {
@@ -205,6 +230,7 @@ int main(int argc, char** argv) {
             std::printf("map %.1f\nframe %.1f\n", mapMs, frameMs);
             if (text)
                 std::printf("text %.1f\n", msSince(t0));
+            std::printf("cpu %.1f\n", cpuMs(pid));
             std::fflush(stdout);
             endChild(pid);
             xcb_disconnect(c);
