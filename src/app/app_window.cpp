@@ -1,6 +1,7 @@
 #include "app/app_window.h"
 
 #include "screens/welcome_screen.h"
+#include "ui/fonts.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -38,9 +39,18 @@ void AppWindow::paintEvent(QPaintEvent*) {
     if (m_root)
         return;
     QPainter p(this);
-    WelcomeScreen::paintBackground(p, size());
-    if (!std::exchange(m_painted, true))
+    WelcomeScreen::paintStill(p, size(), m_pictures);
+    if (!std::exchange(m_painted, true)) {
+        QMetaObject::invokeMethod(this, &AppWindow::showPictures, Qt::QueuedConnection);
         emit firstPainted();
+    }
+}
+
+void AppWindow::showPictures() {
+    Fonts::install();
+    m_pictures = true;
+    if (!m_root)
+        update();
 }
 
 } // namespace lumavo

@@ -5,9 +5,10 @@
 
 namespace lumavo {
 
-// The one top-level window. It is shown as soon as the data file is open, with the welcome screen's
-// backdrop, and takes the root once start-up has read what the root starts with, so the window does not
-// wait for the keyring to appear.
+// The one top-level window. It is shown as soon as the data file is open, with what stands still of the
+// welcome screen's first frame: the backdrop and both bars with their texts first, their logo and icons
+// (the icon font and the logo's image) a turn of the event loop later. It takes the root once start-up has
+// read what the root starts with, so neither the window nor those texts wait for the keyring.
 class AppWindow : public QWidget {
     Q_OBJECT
 public:
@@ -18,15 +19,18 @@ public:
     QWidget* root() const { return m_root; }
 
 signals:
-    // The backdrop reached the screen for the first time.
+    // The still frame reached the screen for the first time, with its texts.
     void firstPainted();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void showPictures();
+
     QPointer<QWidget> m_root;
     bool m_painted = false;
+    bool m_pictures = false; // the still frame's logo and icons, after its texts
 };
 
 } // namespace lumavo

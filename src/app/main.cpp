@@ -35,8 +35,10 @@ QCoro::Task<void> start(Session& session) {
         QCoreApplication::quit(); // the user chose to quit at the data-file question
         co_return;
     }
-    // The window comes first, with the welcome screen's backdrop; the rest of start-up runs behind it and
-    // the root fills it afterwards.
+    // The window comes first, with what stands still of the welcome screen (its backdrop, bars and their
+    // texts, so the font families are mapped first); the rest of start-up runs behind it and the root
+    // fills it afterwards.
+    Fonts::installSubstitutions();
     session.window = std::make_unique<AppWindow>();
     // Below the minimum size the stage cards and the reader's tables no longer hold their lines.
     WindowPlacement::restore(session.window.get(), *prefs);
@@ -45,12 +47,11 @@ QCoro::Task<void> start(Session& session) {
     co_await qCoro(session.window.get(), &AppWindow::firstPainted, std::chrono::milliseconds(200));
     session.platform = std::make_unique<RealPlatform>(session.dataDir, std::move(prefs),
                                                       RealPlatform::openSecureStore(session.dataDir));
-    // Start-up soon waits for the keyring's first answer: the fonts and what the welcome screen's first
-    // frame paints load in that pause.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &Fonts::install, Qt::QueuedConnection);
+    // Start-up soon waits for the keyring's first answer: the rest of what the welcome screen's first frame
+    // paints loads in that pause.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &WelcomeScreen::warmUp, Qt::QueuedConnection);
     const bool isDark = co_await AppStartup::run();
-    Fonts::install(); // when the keyring answered before the queued install ran
+    Fonts::install(); // when the keyring answered before the window showed its pictures
     session.root = std::make_unique<LumavoApp>(isDark);
     session.window->setRoot(session.root.get());
 }

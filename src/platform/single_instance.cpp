@@ -3,7 +3,15 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace lumavo {
 
@@ -25,30 +33,70 @@ QString serverNameFor(const QString& dataDir) {
 
 SingleInstance::SingleInstance(const QString& dataDir, QObject* parent)
     : QObject(parent), m_dataDir(dataDir), m_serverName(serverNameFor(dataDir)),
+#ifdef Q_OS_UNIX
+      m_lockPath(QDir(dataDir).absoluteFilePath(QStringLiteral(".instance.lock"))) {
+#else
       m_lock(QDir(dataDir).absoluteFilePath(QStringLiteral(".instance.lock"))) {
     m_lock.setStaleLockTime(0); // stale only when its process is gone, however long it has run
+#endif
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
 
 SingleInstance::~SingleInstance() {
     m_server.close();
+#ifdef Q_OS_UNIX
+    // The file stays: removing it could let a start that has just opened it lock a file nobody else sees.
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+#endif
 }
 
+#ifdef Q_OS_UNIX
+bool SingleInstance::holdsLock() const {
+    return m_lockFd >= 0;
+}
+
+SingleInstance::Lock SingleInstance::takeLock() {
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Lock::Unavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_lockFd = fd;
+        return Lock::Taken;
+    }
+    const int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? Lock::Held : Lock::Unavailable;
+}
+#else
+bool SingleInstance::holdsLock() const {
+    return m_lock.isLocked();
+}
+
+SingleInstance::Lock SingleInstance::takeLock() {
+    if (m_lock.tryLock(0))
+        return Lock::Taken;
+    return m_lock.error() == QLockFile::LockFailedError ? Lock::Held : Lock::Unavailable;
+}
+#endif
+
 bool SingleInstance::claim() {
-    if (m_lock.isLocked())
+    if (holdsLock())
         return true;
     QDir().mkpath(m_dataDir);
-    if (m_lock.tryLock(0)) {
+    switch (takeLock()) {
+    case Lock::Taken:
         QLocalServer::removeServer(m_serverName); // a socket left by a copy that crashed
         m_server.setSocketOptions(QLocalServer::UserAccessOption);
         if (!m_server.listen(m_serverName))
             qDebug().noquote() << "single instance: cannot listen, a second start will not find this one:"
                                << m_server.errorString();
         return true;
-    }
-    if (m_lock.error() != QLockFile::LockFailedError) {
+    case Lock::Unavailable:
         qDebug().noquote() << "single instance: no lock file in" << m_dataDir << "- running without one";
         return true;
+    case Lock::Held:
+        break;
     }
     QLocalSocket socket;
     socket.connectToServer(m_serverName);

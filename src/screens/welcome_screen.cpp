@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QTimer>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -264,20 +263,34 @@ void WelcomeScreen::paintBackground(QPainter& p, QSizeF size) {
     p.fillRect(glow.intersected(all), g);
 }
 
-void WelcomeScreen::paintBars(QPainter& p, const Layout& l, double height) {
-    for (int part = 0; part < kBarParts; ++part)
-        paintBarPart(p, l, height, BarPart(part));
+void WelcomeScreen::paintStill(QPainter& p, QSizeF size, bool pictures) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    paintBackground(p, size);
+    paintBars(p, layoutFor(size), size.height(), pictures);
+    p.restore();
+}
+
+void WelcomeScreen::paintBars(QPainter& p, const Layout& l, double height, bool pictures) {
+    for (int part = 0; part < kBarParts; ++part) {
+        const auto which = BarPart(part);
+        if (pictures || (which != BarPart::LogoMark && which != BarPart::TabIcons))
+            paintBarPart(p, l, height, which);
+    }
 }
 
 void WelcomeScreen::paintBarPart(QPainter& p, const Layout& l, double height, BarPart part) {
     const double x0 = l.area.left(), w = l.width;
     // The app bar.
     switch (part) {
-    case BarPart::Logo:
+    case BarPart::LogoRing:
         p.fillRect(QRectF(x0, kBarH - 1, w, 1), rgba(0x2EC4A484));
         p.setPen(Qt::NoPen);
         p.setBrush(rgba(0x14C4A484));
         p.drawEllipse(QPointF(x0 + 16 + 17, kBarH / 2), 17, 17);
+        return;
+    case BarPart::LogoMark:
         paintLogo(p, QPointF(x0 + 16 + 17, kBarH / 2), 30, false);
         return;
     case BarPart::Title:
@@ -299,21 +312,24 @@ void WelcomeScreen::paintBarPart(QPainter& p, const Layout& l, double height, Ba
         text(p, pr, pill, pf, rgba(0xFFF5D4A0));
         return;
     }
+    case BarPart::TabBar:
     case BarPart::TabIcons:
     case BarPart::TabLabels:
         break;
     }
 
-    // The tab bar; its items do nothing. The icons first, then the labels and the active item's mark.
+    // The tab bar; its items do nothing. Its ground, the icons, then the labels and the active item's mark.
     const QRectF tab(x0, height - kTabH, w, kTabH);
     const char16_t* const icons[] = {u"home", u"menu_book", u"person_outline"};
     const char16_t* const labels[] = {u"首页", u"路灯", u"我的"};
     const double iw = w / 3;
-    if (part == BarPart::TabIcons) {
+    if (part == BarPart::TabBar) {
         p.fillRect(tab, rgba(0xEB110C08));
         p.fillRect(QRectF(x0, tab.top(), w, 1), rgba(0x2EC4A484));
-        p.setFont(Icons::font(21));
+        return;
     }
+    if (part == BarPart::TabIcons)
+        p.setFont(Icons::font(21));
     for (int i = 0; i < 3; ++i) {
         const QColor c = i == 0 ? rgba(0xFFE6B87D) : rgba(0xFF8A6F52);
         const QRectF cell(x0 + i * iw, tab.top(), iw, kTabH);
@@ -567,26 +583,13 @@ void WelcomeScreen::paintCard(QPainter& p, const Layout& l) const {
 }
 
 void WelcomeScreen::warmUp() {
-    warmUpPart(0);
-}
-
-void WelcomeScreen::warmUpPart(int part) {
     const QSizeF size(kColumnMaxWidth, kBarH + kHintH + kTabH);
     QImage scratch(size.toSize(), QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
     QPainter p(&scratch);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const Layout l = layoutFor(size);
-    if (part == kBarParts) {
-        paintHint(p, l, 0);
-        return;
-    }
-    paintBarPart(p, l, size.height(), BarPart(part));
-    p.end();
-    // The next part a millisecond later: the keyring's answers come in at idle priority, so a queue of
-    // parts with no gap would hold them back until the last.
-    QTimer::singleShot(1, QCoreApplication::instance(), [part] { warmUpPart(part + 1); });
+    paintHint(p, layoutFor(size), 0);
 }
 
 void WelcomeScreen::paintHint(QPainter& p, const Layout& l, qint64 elapsed) {
@@ -632,10 +635,7 @@ void WelcomeScreen::paintEvent(QPaintEvent*) {
         // The gradients and both bars stand still: painted once per size.
         m_background = blank(size(), dpr);
         QPainter bp(&m_background);
-        bp.setRenderHint(QPainter::Antialiasing);
-        bp.setRenderHint(QPainter::TextAntialiasing);
-        paintBackground(bp, size());
-        paintBars(bp, l, height());
+        paintStill(bp, size());
     }
     p.drawPixmap(0, 0, m_background);
     if (l.scale <= 0)

@@ -49,11 +49,16 @@ public:
     // For tests: a fixed random source for the particles.
     void seedParticles(quint32 seed);
 
-    // Loads the fonts, glyphs and logo that the first frame paints, by painting its bars and hint once out
-    // of sight. Start-up runs it while it waits for the keyring, so that the first frame does not.
+    // Loads the hint's glyphs by painting it once out of sight. Start-up runs it while it waits for the
+    // keyring, so that the first frame does not.
     static void warmUp();
-    // The dark backdrop behind everything else on the screen; the app's window shows it while start-up runs.
+    // The dark backdrop behind everything else on the screen.
     static void paintBackground(QPainter& p, QSizeF size);
+    // What stands still in the first frame at `size`: the backdrop and both bars with their texts, and
+    // unless told otherwise their pictures (the logo and the tab icons, which alone need the icon font and
+    // the logo's image, and which overlap nothing else). The app's window shows it while start-up runs, so
+    // the screen's texts are there before the screen itself.
+    static void paintStill(QPainter& p, QSizeF size, bool pictures = true);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -71,13 +76,11 @@ private:
     void onFrame();
     void startFrames();
     QCoro::Task<void> loadCounts();
-    // The bars in the parts that each load a font or a picture of their own.
-    enum class BarPart { Logo, Title, Subtitle, Pill, TabIcons, TabLabels };
-    static constexpr int kBarParts = 6;
-    static void paintBars(QPainter& p, const Layout& l, double height);
+    // The bars in their parts: the logo, each text and the tab bar's icons and labels.
+    enum class BarPart { LogoRing, LogoMark, Title, Subtitle, Pill, TabBar, TabIcons, TabLabels };
+    static constexpr int kBarParts = 8;
+    static void paintBars(QPainter& p, const Layout& l, double height, bool pictures = true);
     static void paintBarPart(QPainter& p, const Layout& l, double height, BarPart part);
-    // Paints `part` of the bars (kBarParts: the hint) out of sight, then queues the next part.
-    static void warmUpPart(int part);
     static void paintHint(QPainter& p, const Layout& l, qint64 elapsed);
     // The still pictures of the title column and the card, painted when first needed.
     void makeHeroCache(const Layout& l);

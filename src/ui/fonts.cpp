@@ -2,18 +2,30 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#include <utility>
 
 namespace lumavo {
 
 namespace {
 QString g_iconFamily;
 bool g_installed = false;
+bool g_substituted = false;
 } // namespace
 
 bool Fonts::install() {
     if (g_installed)
         return !g_iconFamily.isEmpty();
     g_installed = true;
+    installSubstitutions();
+    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kIconResource));
+    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+    g_iconFamily = families.value(0);
+    return !g_iconFamily.isEmpty();
+}
+
+void Fonts::installSubstitutions() {
+    if (std::exchange(g_substituted, true))
+        return;
     // Named after their Windows originals; without these Qt picks by locale, and under a non-Chinese
     // locale the CJK fallback draws Japanese glyph shapes.
     const QString emoji = QStringLiteral("Noto Color Emoji");
@@ -22,10 +34,6 @@ bool Fonts::install() {
     QFont::insertSubstitutions(QStringLiteral("KaiTi"), {QStringLiteral("AR PL UKai CN"), emoji});
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
                                {QStringLiteral("Liberation Serif"), emoji});
-    const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kIconResource));
-    const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    g_iconFamily = families.value(0);
-    return !g_iconFamily.isEmpty();
 }
 
 QString Fonts::iconFamily() {

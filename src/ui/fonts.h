@@ -12,6 +12,8 @@ class Fonts {
 public:
     // Idempotent; false when the icon font could not be loaded.
     static bool install();
+    // The family mapping alone (install() does it too), for texts painted before the icon font is needed.
+    static void installSubstitutions();
     // The family of the loaded icon font ("Material Icons"); empty before install().
     static QString iconFamily();
     // The icon font at a pixel size.

@@ -16,20 +16,50 @@ class TestAppWindow : public QObject {
 private slots:
     void cleanup() { QCoreApplication::processEvents(); }
 
-    void showsTheBackdropUntilTheRootComes() {
+    // Before the root comes the window already shows the welcome screen's first frame but for what moves:
+    // the backdrop and both bars with their texts at once, and with their logo and icons a turn later,
+    // pixel for pixel as the welcome screen paints them.
+    void showsTheWelcomeFrameUntilTheRootComes() {
+        TestPlatform p;
         AppWindow window;
         window.resize(480, 760);
         QSignalSpy painted(&window, &AppWindow::firstPainted);
-        QImage shown = window.grab().toImage();
+        auto grab = [&] {
+            return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage texts = grab();
         QCOMPARE(painted.count(), 1);
+        const int appBar = 54, tabBar = 62, hint = 34;
+        bool title = false; // the title's colour, whole in the cores of its letters
+        for (int y = 0; y < appBar && !title; ++y)
+            for (int x = 0; x < texts.width() && !title; ++x)
+                title = texts.pixel(x, y) == qRgb(0xFF, 0xF8, 0xE7);
+        QVERIFY(title);
+
+        QCoreApplication::processEvents();
+        const QImage shown = grab();
+        WelcomeScreen welcome([] {});
+        welcome.resize(window.size());
+        const QImage first = welcome.grab().toImage().convertToFormat(shown.format());
+        auto sameRows = [&](int top, int rows) {
+            for (int y = top; y < top + rows; ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixel(x, y) != first.pixel(x, y))
+                        return false;
+            return true;
+        };
+        QVERIFY(sameRows(0, appBar));
+        QVERIFY(sameRows(shown.height() - tabBar, tabBar));
+        // Nothing that moves: between the bars the window holds the bare backdrop, without the road or
+        // the hint.
         QImage backdrop(window.size(), QImage::Format_ARGB32_Premultiplied);
         {
-            QPainter p(&backdrop);
-            WelcomeScreen::paintBackground(p, window.size());
+            QPainter painter(&backdrop);
+            WelcomeScreen::paintBackground(painter, window.size());
         }
-        for (const QPoint at : {QPoint(240, 10), QPoint(10, 380), QPoint(470, 750)})
-            QCOMPARE(shown.convertToFormat(backdrop.format()).pixel(at), backdrop.pixel(at));
-        window.grab();
+        for (const QPoint at :
+             {QPoint(240, 400), QPoint(10, 380), QPoint(240, shown.height() - tabBar - hint / 2)})
+            QCOMPARE(shown.pixel(at), backdrop.pixel(at));
         QCOMPARE(painted.count(), 1); // only the first paint is announced
     }
 
