@@ -1,5 +1,5 @@
 // The section reader: from the push to the first painted frame (the longest packaged section and a generated
-// 60,000-unit one), the slowest frame while scrolling the long one with every card open, and the resident
+// 60,000-unit one), the slowest frame while scrolling each with every card open, and the resident
 // memory that 50 sections opened and closed in a row leave behind.
 #include "bench_util.h"
 #include "first_paint.h"
@@ -111,11 +111,12 @@ int main(int argc, char** argv) {
     bench::report("reader_first_frame_60000_units", bench::median(large), "ms");
     bench::report("reader_first_frame_60000_units_max", *std::max_element(large.begin(), large.end()), "ms");
 
-    // Scrolling the long section with every card open: one wheel notch a frame, each frame timed from the
-    // notch until the page is painted again. The first pass down also lays out each text's glyphs for the
-    // first time; the second pass is the page as the reader scrolls it again.
-    {
-        SectionDetailScreen* screen = open(stack, watch, QStringLiteral("stage_01"), generated).screen;
+    // Scrolling a section with every card open: one wheel notch a frame, each frame timed from the notch
+    // until the page is painted again. The first pass down also lays out each text's glyphs for the first
+    // time; the second pass is the page as the reader scrolls it again.
+    const auto scrollFigures = [&](const QString& stageId, const Json& section, const char* firstPassName,
+                                   bool everything) {
+        SectionDetailScreen* screen = open(stack, watch, stageId, section).screen;
         for (SectionBlockCard* card : screen->blockCards())
             card->setExpanded(true);
         for (int i = 0; i < 5; ++i)
@@ -138,28 +139,34 @@ int main(int argc, char** argv) {
                     QCoreApplication::processEvents();
                 frames.push_back(double(t.nsecsElapsed()) / 1e6);
             }
+            if (frames.empty())
+                frames.push_back(0);
             return frames;
         };
-        const std::vector<double> first = pass(-120);
-        pass(120 * 20);
-        const std::vector<double> again = pass(-120);
         auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
-        auto percentile = [](std::vector<double> v, double q) {
-            std::sort(v.begin(), v.end());
-            return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
-        };
-        bench::report("reader_scroll_page_height", bar->maximum() + viewport->height(), "px");
-        bench::report("reader_scroll_frames", double(again.size()), "frames");
-        bench::report("reader_scroll_first_pass_slowest", slowest(first), "ms");
-        bench::report("reader_scroll_frame_median", bench::median(again), "ms");
-        bench::report("reader_scroll_frame_p99", percentile(again, 0.99), "ms");
-        bench::report("reader_scroll_frame_slowest", slowest(again), "ms");
-        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-            for (size_t i = 0; i < again.size(); ++i)
-                if (again[i] > 16)
-                    std::printf("slow frame %zu of %zu: %.1f ms\n", i, again.size(), again[i]);
+        const std::vector<double> first = pass(-120);
+        bench::report(firstPassName, slowest(first), "ms");
+        if (everything) {
+            pass(120 * 20);
+            const std::vector<double> again = pass(-120);
+            auto percentile = [](std::vector<double> v, double q) {
+                std::sort(v.begin(), v.end());
+                return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+            };
+            bench::report("reader_scroll_page_height", bar->maximum() + viewport->height(), "px");
+            bench::report("reader_scroll_frames", double(again.size()), "frames");
+            bench::report("reader_scroll_frame_median", bench::median(again), "ms");
+            bench::report("reader_scroll_frame_p99", percentile(again, 0.99), "ms");
+            bench::report("reader_scroll_frame_slowest", slowest(again), "ms");
+            if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+                for (size_t i = 0; i < again.size(); ++i)
+                    if (again[i] > 16)
+                        std::printf("slow frame %zu of %zu: %.1f ms\n", i, again.size(), again[i]);
+        }
         close(stack);
-    }
+    };
+    scrollFigures(QStringLiteral("stage_01"), generated, "reader_scroll_first_pass_slowest", true);
+    scrollFigures(longest->first, longest->second, "reader_scroll_first_pass_slowest_longest_sample", false);
 
     // Fifty sections in a row, each opened with every card open, then closed; five first, to warm up.
     const auto openAndClose = [&](int times) {

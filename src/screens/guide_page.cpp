@@ -146,6 +146,12 @@ void GuidePage::_build() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding + 8);
     column->setSpacing(12);
+    // The column goes into the page first and is filled there. A finished tree moved into the page is
+    // polished by the app's style sheet again at every move (the scroll area, the surface, the page), and
+    // its texts laid out again in the surface's font: made in place, each card is styled once.
+    // Transparent, so the page's own background shows through and follows every change of it.
+    PageParts::setScrollContent(scroll, content);
+    setBody(m_setup.followsSkin ? static_cast<QWidget*>(new ReaderSurface(scroll)) : scroll);
 
     m_audioSlot = new QWidget;
     m_audioSlot->setObjectName(QStringLiteral("audioModeBarSlot"));
@@ -159,9 +165,6 @@ void GuidePage::_build() {
 
     buildCards(column, *m_file);
     column->addStretch(1);
-    // Transparent, so the page's own background shows through and follows every change of it.
-    PageParts::setScrollContent(scroll, content);
-    setBody(m_setup.followsSkin ? static_cast<QWidget*>(new ReaderSurface(scroll)) : scroll);
     _applyLook();
 }
 

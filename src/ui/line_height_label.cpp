@@ -62,7 +62,8 @@ void LineHeightLabel::setLineHeight(qreal multiple) {
 }
 
 void LineHeightLabel::invalidate() {
-    m_cachedWidth = -1;
+    m_heights.clear();
+    m_firstLineAdvance = -1;
     updateGeometry();
     update();
 }
@@ -84,18 +85,22 @@ qreal LineHeightLabel::lineHeightPx() const {
 int LineHeightLabel::heightForWidth(int width) const {
     if (m_text.isEmpty())
         return 0;
-    if (width != m_cachedWidth) {
-        QTextLayout layout(prepared(m_text), font());
-        m_cachedHeight =
-            int(std::ceil(layOut(layout, width, lineHeightPx(), m_alignment, [](QTextLine&) {})));
-        m_cachedWidth = width;
-    }
-    return m_cachedHeight;
+    if (auto it = m_heights.constFind(width); it != m_heights.constEnd())
+        return *it;
+    if (m_heights.size() > 16)
+        m_heights.clear();
+    QTextLayout layout(prepared(m_text), font());
+    const int height = int(std::ceil(layOut(layout, width, lineHeightPx(), m_alignment, [](QTextLine&) {})));
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize LineHeightLabel::sizeHint() const {
-    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text.section(u'\n', 0, 0))));
-    return {std::min(width, 400), heightForWidth(std::min(width, 400))};
+    if (m_firstLineAdvance < 0)
+        m_firstLineAdvance =
+            int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text.section(u'\n', 0, 0))));
+    const int width = std::min(m_firstLineAdvance, 400);
+    return {width, heightForWidth(width)};
 }
 
 QSize LineHeightLabel::minimumSizeHint() const {

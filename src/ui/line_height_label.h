@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QWidget>
 
 namespace lumavo {
@@ -40,9 +41,10 @@ private:
 
     QString m_text;
     Qt::Alignment m_alignment = Qt::AlignLeft;
-    // Layouts ask for the height at the same width many times; laying the text out is the costly part.
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // Layouts ask for the height at several widths (the hint's, the minimum's, the one laid out), each
+    // many times; laying the text out is the costly part. Kept by width until the text or font changes.
+    mutable QHash<int, int> m_heights;
+    mutable int m_firstLineAdvance = -1;
     qreal m_lineHeight = 0;
     QColor m_color = Qt::black;
 };

@@ -6,6 +6,7 @@
 #include "ui/color_math.h"
 #include "ui/growing_text_field.h"
 #include "ui/icons.h"
+#include "ui/wrapping_label.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"
 
@@ -89,7 +90,7 @@ InsightNoteTile::InsightNoteTile(Fields fields, QWidget* parent)
     m_lock->setTextFormat(Qt::PlainText);
     m_lock->setText(Icons::glyph(u"lock_outline"));
     privacy->addWidget(m_lock, 0, Qt::AlignVCenter);
-    m_privacy = new QLabel(kPrivacy, this);
+    m_privacy = new WrappingLabel(kPrivacy, this);
     m_privacy->setObjectName(u"insightPrivacy"_s);
     m_privacy->setTextFormat(Qt::PlainText);
     m_privacy->setWordWrap(true);

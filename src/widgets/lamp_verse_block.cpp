@@ -136,20 +136,27 @@ public:
     QColor fill() const { return m_fill; }
 
     QSize sizeHint() const override {
-        const qreal advance = marker().advance + QFontMetricsF(font()).horizontalAdvance(m_ref);
-        QTextLayout layout;
-        return {int(std::ceil(advance)) + 2 * kPadX + 2, int(std::ceil(layOut(layout, 1e6))) + 2 * kPadY + 2};
+        // Asked on every layout pass; the font is all it depends on.
+        if (!m_hint.isValid()) {
+            const qreal advance = marker().advance + QFontMetricsF(font()).horizontalAdvance(m_ref);
+            QTextLayout layout;
+            m_hint = {int(std::ceil(advance)) + 2 * kPadX + 2,
+                      int(std::ceil(layOut(layout, 1e6))) + 2 * kPadY + 2};
+        }
+        return m_hint;
     }
     QSize minimumSizeHint() const override { return {2 * kPadX + 24, sizeHint().height()}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        // Asked many times per layout pass with the same width.
-        if (width != m_measuredWidth) {
-            m_measuredWidth = width;
-            QTextLayout layout;
-            m_measuredHeight = int(std::ceil(layOut(layout, innerWidth(width)))) + 2 * kPadY + 2;
-        }
-        return m_measuredHeight;
+        // Asked many times per layout pass, at more than one width.
+        if (auto it = m_heights.constFind(width); it != m_heights.constEnd())
+            return *it;
+        if (m_heights.size() > 16)
+            m_heights.clear();
+        QTextLayout layout;
+        const int height = int(std::ceil(layOut(layout, innerWidth(width)))) + 2 * kPadY + 2;
+        m_heights.insert(width, height);
+        return height;
     }
 
 protected:
@@ -171,7 +178,8 @@ protected:
     }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::FontChange) {
-            m_measuredWidth = -1;
+            m_heights.clear();
+            m_hint = QSize();
             updateGeometry();
         }
         QWidget::changeEvent(e);
@@ -209,7 +217,8 @@ private:
 
     QString m_ref;
     QColor m_ink, m_fill;
-    mutable int m_measuredWidth = -1, m_measuredHeight = 0;
+    mutable QHash<int, int> m_heights;
+    mutable QSize m_hint;
 };
 
 // A labelled paragraph: a panel with a coloured stripe at its left, the label badge and a rule, then the
@@ -312,10 +321,17 @@ void LampVerseBlock::ensureBuilt() {
     if (!m_built) {
         m_built = true;
         m_restylePending = false;
+        // Made unseen and shown at once, so that the room they take is known now rather than on the
+        // layout's later call. Showing a part inside a shown widget lays out every layout up to the window,
+        // the whole page each time: the block shows its parts with itself, in one such pass.
+        const bool unseen = isVisible() && !hasFocus();
+        if (unseen)
+            hide();
         build();
         restyle();
-        // Shown now rather than on the layout's later call, so that the room they take is known at once.
-        if (isVisible())
+        if (unseen)
+            show();
+        else if (isVisible())
             for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
                     part->show();

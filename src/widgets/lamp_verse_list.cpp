@@ -51,14 +51,14 @@ void LampVerseList::addBlock(LampVerseBlock* block) {
     scheduleBuild();
 }
 
-QRect LampVerseList::nearScreen() const {
+QRect LampVerseList::nearScreen(std::optional<int> reach) const {
     if (!isVisible())
         return {};
     const QRect view = viewOf(this);
     if (view.isEmpty())
         return {};
-    const int reach = window()->height() / 2;
-    return QRect(0, view.top() - reach, width(), view.height() + 2 * reach);
+    const int r = reach.value_or(window()->height() / 2);
+    return QRect(0, view.top() - r, width(), view.height() + 2 * r);
 }
 
 void LampVerseList::setSkin(std::optional<ReaderSkin> skin) {
@@ -127,8 +127,25 @@ void LampVerseList::scheduleBuild() {
     QMetaObject::invokeMethod(this, &LampVerseList::buildNearScreen, Qt::QueuedConnection);
 }
 
+bool LampVerseList::anyUnmadeWithin(int reach) const {
+    const QRect near = nearScreen(reach);
+    if (near.isEmpty())
+        return false;
+    // A block not laid out in this column yet (its width is not the column's) may stand anywhere.
+    for (const LampVerseBlock* block : m_blocks)
+        if (!block->isReady() && (block->width() != width() || block->geometry().intersects(near)))
+            return true;
+    return false;
+}
+
 void LampVerseList::buildNearScreen() {
     m_buildScheduled = false;
+    // Every list of the page hears every scroll. Settling the layouts runs whatever the page has pending,
+    // which can be the whole page's layout: only a list with an unmade block near the screen, as the
+    // blocks stand now, pays for it. Its geometry may still be stale, so that test reaches a window
+    // further than the one after settling.
+    if (!anyUnmadeWithin(window()->height() / 2 + window()->height()))
+        return;
     // A made block is taller or shorter than the room it held, which moves the others: again until none
     // more comes near (each round makes at least one).
     for (qsizetype round = 0; round <= m_blocks.size(); ++round) {

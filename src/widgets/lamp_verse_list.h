@@ -37,7 +37,9 @@ protected:
 
 private:
     // The part of this column that shows or soon may, in its own coordinates; empty when hidden.
-    QRect nearScreen() const;
+    // Reaching half a window's height above and below what shows, unless told otherwise.
+    QRect nearScreen(std::optional<int> reach = std::nullopt) const;
+    bool anyUnmadeWithin(int reach) const;
     // Watches every widget above for moves and resizes: a scroll area scrolls by moving its content.
     void watchAncestors();
     void scheduleBuild();

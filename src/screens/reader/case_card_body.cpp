@@ -3,6 +3,7 @@
 #include "core/text_util.h"
 #include "screens/reader/ordinary_card_body.h"
 #include "screens/reader/reader_look.h"
+#include "ui/wrapping_label.h"
 #include "widgets/insight_note_tile.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"
@@ -43,7 +44,7 @@ CaseCardBody::CaseCardBody(const QList<CaseRecord>& cases, InsightKind kind, con
         mark->setTextFormat(Qt::PlainText);
         ReaderSurface::setTextStyle(mark, ReaderLook::style(13));
         row->addWidget(mark, 0, Qt::AlignTop);
-        auto* name = new QLabel(label(kind, c.num));
+        auto* name = new WrappingLabel(label(kind, c.num));
         name->setObjectName(QStringLiteral("caseLabel"));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);

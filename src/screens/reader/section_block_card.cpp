@@ -7,6 +7,7 @@
 #include "ui/header_texts.h"
 #include "ui/icons.h"
 #include "ui/text_look.h"
+#include "ui/wrapping_label.h"
 #include "widgets/reader_surface.h"
 
 #include <QEvent>
@@ -27,8 +28,8 @@ constexpr int kMinHeaderHeight = 56;
 
 SectionBlockCard::SectionBlockCard(Face face, const ReaderSkin& skin, BodyFactory makeBody, QWidget* parent)
     : ReaderCard(parent), m_face(std::move(face)), m_skin(skin), m_makeBody(std::move(makeBody)),
-      m_header(new QWidget(this)), m_icon(new QLabel(m_face.icon)), m_title(new QLabel(m_face.title)),
-      m_subtitle(new QLabel(m_face.subtitle)), m_unfold(new QLabel), m_bodyHolder(new QWidget(this)),
+      m_header(new QWidget(this)), m_icon(new QLabel(m_face.icon)), m_title(new WrappingLabel(m_face.title)),
+      m_subtitle(new WrappingLabel(m_face.subtitle)), m_unfold(new QLabel), m_bodyHolder(new QWidget(this)),
       m_bodyLayout(new QVBoxLayout(m_bodyHolder)) {
     setObjectName(QStringLiteral("sectionBlockCard"));
     setRadius(14);

@@ -3,6 +3,7 @@
 #include "core/markup_line_reader.h"
 #include "screens/reader/reader_look.h"
 #include "ui/color_math.h"
+#include "ui/wrapping_label.h"
 #include "widgets/reader_surface.h"
 #include "widgets/styled_text.h"
 #include "widgets/well_question_tile.h"
@@ -46,7 +47,7 @@ WellCardBody::WellCardBody(const QString& text, const QColor& color, const QStri
         }
         case MarkupItem::Kind::SubHeading: {
             layout->addSpacing(14);
-            auto* heading = new QLabel(item.text);
+            auto* heading = new WrappingLabel(item.text);
             heading->setObjectName(QStringLiteral("wellSubHeading"));
             heading->setTextFormat(Qt::PlainText);
             heading->setWordWrap(true);
