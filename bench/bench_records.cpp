@@ -1,12 +1,14 @@
 // The personal records at volume, on the real SQLite preferences store: the record hub opening over 5,000
 // personal keys, their export to the clipboard with its dialog, the import of that text with the hub's
-// reload (and the longest stretch the UI thread is held meanwhile), and a keystroke in the notes page's
-// search over 2,000 notes.
+// reload (and the longest stretch the UI thread is held meanwhile), the same stretch for a paste near the
+// size limit whose prayer list and version lists meet long ones on the device, and a keystroke in the
+// notes page's search over 2,000 notes.
 #include "bench_util.h"
 #include "first_paint.h"
 #include "stall_watch.h"
 
 #include "app/my_notes_screen.h"
+#include "core/backup_text.h"
 #include "core/json.h"
 #include "screens/my_records_screen.h"
 #include "support/test_platform.h"
@@ -110,6 +112,50 @@ template <typename Done> void spinUntil(Done done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+QString prayerList(int count, int from, bool withIds) {
+    Json prayers = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json prayer = Json::object();
+        if (withIds)
+            prayer["id"] = std::to_string(1767225600000LL + from + i);
+        prayer["title"] = toStd(sentence(from + i, 8));
+        prayer["createdAt"] = toStd(u"2026-%1-%2T08:00:00.000"_s.arg(1 + (from + i) % 12, 2, 10, QChar(u'0'))
+                                        .arg(1 + (from + i) % 28, 2, 10, QChar(u'0')));
+        prayer["status"] = "active";
+        prayers.push_back(std::move(prayer));
+    }
+    return QString::fromUtf8(dumpCompact(prayers));
+}
+
+// Versions without ids, as an older build wrote them.
+QString idlessVersions(int count, int from) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back(
+            {{"text", toStd(sentence(from + i, 6))},
+             {"createdAt", toStd(u"2026-%1-%2T08:00:00.000"_s.arg(1 + (from + i) % 12, 2, 10, QChar(u'0'))
+                                     .arg(1 + (from + i) % 28, 2, 10, QChar(u'0')))}});
+    return QString::fromUtf8(dumpCompact(list));
+}
+
+const QString kLongVersions = u"reflection_stage_01_1.2_1"_s;
+
+// A paste just under the size limit: 16,000 keys, among them a prayer list of 30,000 and a version list of
+// 30,000 id-less versions.
+QString largePaste() {
+    QList<BackupBlock> blocks;
+    blocks.append({u"my_prayers_v1"_s, prayerList(30000, 1000, true)});
+    blocks.append({kLongVersions, idlessVersions(30000, 1000)});
+    for (int i = 0; blocks.size() < 16000; ++i)
+        blocks.append({u"devotional_note_每日亮光::第%1天"_s.arg(i), sentence(i, 40)});
+    return BackupText::write(u"2026-03-01T09:00:00.000"_s, blocks);
+}
+
+// What the device holds before the large paste comes: 1,000 prayers and 1,000 id-less versions of its own.
+QList<std::pair<QString, PrefValue>> deviceLists() {
+    return {{u"my_prayers_v1"_s, prayerList(1000, 0, true)}, {kLongVersions, idlessVersions(1000, 0)}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,9 +216,8 @@ int main(int argc, char** argv) {
     // Import of that text from the clipboard: the tap on "从剪贴板一键导入" until the snack bar says how many
     // keys came in, the hub gathered again; and the longest the event loop waited meanwhile.
     auto* importButton = hub->findChild<QToolButton*>(u"importButton"_s);
-    std::vector<double> imports, stalls;
     bench::StallWatch stall;
-    for (int i = 0; i < kRuns; ++i) {
+    const auto importOnce = [&](std::vector<double>& imports, std::vector<double>& stalls) {
         importButton->click();
         AlertDialog* dialog = nullptr;
         spinUntil([&] { return (dialog = stack.findChild<AlertDialog*>()) != nullptr; });
@@ -193,9 +238,26 @@ int main(int argc, char** argv) {
         imports.push_back(double(t.nsecsElapsed()) / 1e6);
         stalls.push_back(stall.stop());
         settle();
-    }
+    };
+    std::vector<double> imports, stalls;
+    for (int i = 0; i < kRuns; ++i)
+        importOnce(imports, stalls);
     bench::report("records import 5000 keys with hub reload", bench::median(imports), "ms");
     bench::report("records import longest stall", bench::median(stalls), "ms");
+
+    // The large paste, over the device's own long lists; the store is put back before each run.
+    const QString paste = largePaste();
+    bench::report("records import 8 MB paste size", double(paste.toUtf8().size()) / 1e6, "MB");
+    std::vector<double> largeImports, largeStalls;
+    for (int i = 0; i < 3; ++i) {
+        platform.prefs().clear();
+        platform.prefs().setMany(keys);
+        platform.prefs().setMany(deviceLists());
+        platform.clipboard.value = paste;
+        importOnce(largeImports, largeStalls);
+    }
+    bench::report("records import 8 MB paste with hub reload", bench::median(largeImports), "ms");
+    bench::report("records import 8 MB paste longest stall", bench::median(largeStalls), "ms");
 
     // A keystroke in the notes search over 2,000 notes, with the list's update and repaint.
     QList<std::pair<QString, PrefValue>> notes;

@@ -1,7 +1,5 @@
 #include "core/home_banner.h"
 
-#include "core/ecma_regex.h"
-
 #include <algorithm>
 
 namespace lumavo {
@@ -29,16 +27,24 @@ QString HomeBanner::sayingOfTheDay(const QDateTime& now) {
 }
 
 qint64 HomeBanner::currentStageOf(const ReadMap& readMap) {
-    static const QRegularExpression re = ecma::regex(u"stage_(\\d+)\\.");
+    // The pattern matched by hand: a map of 150,000 keys takes a regex match each far longer than this.
+    static const QString kStage = QStringLiteral("stage_");
     qint64 best = 0;
     for (const auto& [key, ms] : readMap.entries()) {
-        const auto m = re.match(key);
-        if (!m.hasMatch())
-            continue;
-        bool ok = false;
-        const qint64 n = m.captured(1).toLongLong(&ok, 10);
-        if (ok) // a run of digits too long for a number is no stage
-            best = std::max(best, n);
+        // The first "stage_" followed by digits and a "." is the match; \d+ cannot stop short of a ".".
+        for (qsizetype at = key.indexOf(kStage); at >= 0; at = key.indexOf(kStage, at + 1)) {
+            const qsizetype digits = at + kStage.size();
+            qsizetype end = digits;
+            while (end < key.size() && key[end] >= u'0' && key[end] <= u'9')
+                ++end;
+            if (end == digits || end == key.size() || key[end] != u'.')
+                continue;
+            bool ok = false;
+            const qint64 n = QStringView(key).sliced(digits, end - digits).toLongLong(&ok, 10);
+            if (ok) // a run of digits too long for a number is no stage
+                best = std::max(best, n);
+            break;
+        }
     }
     return best;
 }

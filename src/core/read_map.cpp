@@ -183,30 +183,46 @@ ReadMap ReadMap::normalized() const {
     return out;
 }
 
+void ReadMap::appendMember(QString& out, const QString& key, qint64 ms) {
+    // The same escaping a JSON object dump gives: a key of characters that need no escape is copied, any
+    // other goes through the JSON string writer.
+    const bool plain = std::all_of(key.begin(), key.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c != u'"' && c != u'\\' && !c.isSurrogate();
+    });
+    if (plain) {
+        out += u'"';
+        out += key;
+        out += u'"';
+    } else {
+        std::string quoted;
+        appendJsonString(quoted, toStd(key));
+        out += QString::fromUtf8(quoted.data(), qsizetype(quoted.size()));
+    }
+    out += u':';
+    out += QString::number(ms);
+}
+
 QString ReadMap::encode() const {
-    // Written directly, in map order, with the same escaping a JSON object dump gives: a key of
-    // characters that need no escape is copied, any other goes through the JSON string writer.
+    // Written directly, in map order.
     QString out;
     out.reserve(m_entries.size() * 32 + 2);
     out += u'{';
     for (const auto& [key, ms] : m_entries) {
         if (out.size() > 1)
             out += u',';
-        const bool plain = std::all_of(key.begin(), key.end(), [](QChar c) {
-            return c.unicode() >= 0x20 && c != u'"' && c != u'\\' && !c.isSurrogate();
-        });
-        if (plain) {
-            out += u'"';
-            out += key;
-            out += u'"';
-        } else {
-            std::string quoted;
-            appendJsonString(quoted, toStd(key));
-            out += QString::fromUtf8(quoted.data(), qsizetype(quoted.size()));
-        }
-        out += u':';
-        out += QString::number(ms);
+        appendMember(out, key, ms);
     }
+    out += u'}';
+    return out;
+}
+
+QString ReadMap::encodeAppended(const QString& encoded, const QString& key, qint64 ms) {
+    QString out;
+    out.reserve(encoded.size() + key.size() + 24);
+    out += QStringView(encoded).chopped(1);
+    if (encoded.size() > 2)
+        out += u',';
+    appendMember(out, key, ms);
     out += u'}';
     return out;
 }

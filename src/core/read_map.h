@@ -35,11 +35,15 @@ public:
     ReadMap normalized() const;
     // Compact JSON, members in map order, written directly (linear, not an ordered object's quadratic build).
     QString encode() const;
+    // encode() of a map after keepEarliest added `key` at its end, given the encode() of the map before:
+    // one copy of the text instead of writing every member again.
+    static QString encodeAppended(const QString& encoded, const QString& key, qint64 ms);
 
     bool operator==(const ReadMap& other) const { return m_entries == other.m_entries; }
 
 private:
     static std::optional<ReadMap> decodePlain(QStringView text);
+    static void appendMember(QString& out, const QString& key, qint64 ms);
 
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_index;

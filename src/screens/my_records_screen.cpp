@@ -79,7 +79,11 @@ QString importMessage(const BackupImport& done) {
     const QString written = QString::number(done.written);
     const QString damaged = QString::number(done.unreadable) + u" 条已损坏，本机原有的内容保留不变"_s;
     if (done.cutOff)
-        return u"备份文本不完整：已导入 "_s + written + u" 条，最后 1 条未导入"_s +
+        return u"备份文本不完整：应有 "_s + QString::number(done.declared) + u" 条，只收到 "_s +
+               QString::number(done.arrived) + u" 条，最后 1 条可能不完整，未导入；已导入 "_s + written +
+               u" 条"_s +
+               (done.kept > 0 ? u"；"_s + QString::number(done.kept) + u" 条与本机内容不同，保留本机的"_s
+                              : QString()) +
                (done.unreadable > 0 ? u"；"_s + damaged : QString());
     return u"已导入 "_s + written + u" 条个人内容"_s + (done.unreadable > 0 ? u"，"_s + damaged : QString());
 }

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -105,11 +106,18 @@ public:
     static bool isUpdateGateLocked(const ReadMap& readMap, const QString& stage, const QString& section);
     static bool _wasRead(const ReadMap& readMap, const QString& stage, const QString& section);
 
-    // The stored map. Reading and writing are synchronous, so a read-modify-write with no await in between
-    // cannot interleave with another one.
+    // The stored map, decoded once per stored text and kept: a long history leaves megabytes of it, so a
+    // text not met before is decoded on a worker (a small one where it is asked for). When `_readMap`
+    // returns, the kept map is the one stored at that moment, so a read-modify-write that follows with no
+    // await in between cannot interleave with another one. `_readMapNow` decodes on the spot.
     static QCoro::Task<ReadMap> _readMap();
     static ReadMap _readMapNow();
     static void _writeReadMap(const ReadMap& map);
+    // Replaces the stored map with `merge` of it, merged and decoded on a worker when the map is large;
+    // merged again when the map was written meanwhile. False, storing nothing, when the platform went
+    // or `cancelled` says so after the wait.
+    static QCoro::Task<bool> _replaceReadMap(std::function<QString(std::optional<QString>)> merge,
+                                             std::function<bool()> cancelled);
     static ReadMap _decodeReadMap(const QString& text);
     static ReadMap _normalizeReadMapKeys(const ReadMap& map);
 
@@ -124,6 +132,15 @@ public:
     static std::optional<qint64> lastHistoryPull();
 
     struct ReadLogState {
+        // The stored map decoded: the text it was read from (none: no preference), the map, and whether
+        // the map's encode() gives that very text (so a new key can be appended to it).
+        struct DecodedMap {
+            std::optional<QString> text;
+            ReadMap map;
+            bool canonical = false;
+        };
+        // Kept while the store holds that text.
+        std::optional<DecodedMap> decoded;
         QHash<QString, qint64> _runtimeSectionCount;
         qint64 updateGateCode = 0;
         std::optional<qint64> lastHistoryPull;
@@ -132,6 +149,8 @@ public:
         // Gone with the platform context: a pull whose worker answers after that touches nothing.
         LifeToken life;
     };
+    // Writes the decoded map's text and keeps the map.
+    static void _storeReadMap(ReadLogState::DecodedMap decoded);
 };
 
 } // namespace lumavo

@@ -71,23 +71,145 @@ ReadMap AccessService::_normalizeReadMapKeys(const ReadMap& map) {
     return map.normalized();
 }
 
+namespace {
+
+// Below this size a stored map is decoded where it is asked for: a worker's round trip costs more.
+constexpr qsizetype kDecodeHereChars = 64 * 1024;
+
+using DecodedMap = AccessService::ReadLogState::DecodedMap;
+
+// The same stored text: one that is shared with the cache is found without comparing it.
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+    if (!a || !b)
+        return !a && !b;
+    return (a->constData() == b->constData() && a->size() == b->size()) || *a == *b;
+}
+
+DecodedMap decodeText(const std::optional<QString>& text) {
+    DecodedMap out;
+    out.text = text;
+    out.map = ReadMap::decode(text.value_or(QStringLiteral("{}")));
+    out.canonical = text && out.map.encode() == *text;
+    return out;
+}
+
+// The decoded map of the stored text, when the cache holds it.
+DecodedMap* cachedFor(const std::optional<QString>& stored) {
+    auto& decoded = readLog().decoded;
+    return decoded && sameText(decoded->text, stored) ? &*decoded : nullptr;
+}
+
+// The stored text `base` (decoded as `start` when the cache had it) with the entries merged in.
+DecodedMap mergedWith(const std::optional<QString>& base, std::optional<ReadMap> start,
+                      const QList<ReadMap::Entry>& entries) {
+    DecodedMap out;
+    out.map = start ? std::move(*start) : ReadMap::decode(base.value_or(QStringLiteral("{}")));
+    for (const auto& [key, ms] : entries)
+        out.map.keepEarliest(key, ms);
+    out.text = out.map.encode();
+    out.canonical = true;
+    return out;
+}
+
+} // namespace
+
 ReadMap AccessService::_readMapNow() {
-    return ReadMap::decode(Platform::prefs().getString(kReadMapKey).value_or(QStringLiteral("{}")));
+    const std::optional<QString> stored = Platform::prefs().getString(kReadMapKey);
+    if (DecodedMap* hit = cachedFor(stored))
+        return hit->map;
+    readLog().decoded = decodeText(stored);
+    return readLog().decoded->map;
 }
 
 QCoro::Task<ReadMap> AccessService::_readMap() {
-    co_return _readMapNow();
+    const LifeToken::Watch life = readLog().life.watch();
+    for (int round = 0;; ++round) {
+        const std::optional<QString> stored = Platform::prefs().getString(kReadMapKey);
+        if (DecodedMap* hit = cachedFor(stored)) {
+            ReadMap out = hit->map;
+            co_return out;
+        }
+        if (!stored || stored->size() <= kDecodeHereChars || round == kRemergeRounds) {
+            ReadMap out = _readMapNow();
+            co_return out;
+        }
+        // A long history leaves a map of megabytes: it is decoded once per text, on a worker.
+        RunAside<DecodedMap> decoding(QThreadPool::globalInstance(), QCoreApplication::instance(),
+                                      [stored] { return decodeText(stored); });
+        auto decoded = co_await decoding;
+        if (!life.alive())
+            throw StoreError(QStringLiteral("the preferences went away"));
+        if (!decoded)
+            throw StoreError(QStringLiteral("the read map could not be decoded"));
+        // Kept only while the store still holds that text; otherwise read again.
+        if (sameText(Platform::prefs().getString(kReadMapKey), stored)) {
+            readLog().decoded = std::move(*decoded);
+            ReadMap out = readLog().decoded->map;
+            co_return out;
+        }
+    }
 }
 
 void AccessService::_writeReadMap(const ReadMap& map) {
-    Platform::prefs().setString(kReadMapKey, map.encode());
+    const QString text = map.encode();
+    Platform::prefs().setString(kReadMapKey, text);
+    readLog().decoded = DecodedMap{text, map, true};
+}
+
+void AccessService::_storeReadMap(DecodedMap decoded) {
+    Platform::prefs().setString(kReadMapKey, decoded.text.value_or(QStringLiteral("{}")));
+    if (!decoded.text)
+        decoded = decodeText(QStringLiteral("{}"));
+    readLog().decoded = std::move(decoded);
+}
+
+QCoro::Task<bool> AccessService::_replaceReadMap(std::function<QString(std::optional<QString>)> merge,
+                                                 std::function<bool()> cancelled) {
+    const LifeToken::Watch life = readLog().life.watch();
+    for (int round = 0;; ++round) {
+        const std::optional<QString> local = Platform::prefs().getString(kReadMapKey);
+        // The merge and the decoding of what it gives run on a worker unless the map is small (or
+        // writers keep coming in between); the write checks that the map is still the one merged.
+        std::optional<DecodedMap> merged;
+        if (!local || local->size() <= kDecodeHereChars || round == kRemergeRounds) {
+            merged = decodeText(merge(local));
+        } else {
+            RunAside<DecodedMap> merging(QThreadPool::globalInstance(), QCoreApplication::instance(),
+                                         [merge, local] { return decodeText(merge(local)); });
+            auto done = co_await merging;
+            if (!life.alive() || cancelled())
+                co_return false;
+            if (!done)
+                throw StoreError(QStringLiteral("the read map could not be merged"));
+            if (!sameText(Platform::prefs().getString(kReadMapKey), local))
+                continue;
+            merged = std::move(*done);
+        }
+        _storeReadMap(std::move(*merged));
+        co_return true;
+    }
 }
 
 QCoro::Task<void> AccessService::_markReadLocal(QString stage, QString section) {
-    ReadMap map = _readMapNow();
-    map.keepEarliest(_readKey(stage, section), Platform::clock().epochMs());
+    // Fills the cache with the map stored now; from here to the write nothing waits.
+    const ReadMap current = co_await _readMap();
+    DecodedMap& stored = *readLog().decoded;
+    const QString key = _readKey(stage, section);
+    const qint64 now = Platform::clock().epochMs();
+    const std::optional<qint64> before = stored.map.value(key);
+    if (before && *before <= now && stored.canonical)
+        co_return; // the stored text already says so
+    if (!before && stored.canonical) {
+        // The new key goes at the end of the text as written: no need to write every member again.
+        const QString text = ReadMap::encodeAppended(*stored.text, key, now);
+        Platform::prefs().setString(kReadMapKey, text);
+        stored.text = text;
+        stored.map.keepEarliest(key, now);
+        co_return;
+    }
+    ReadMap map = stored.map;
+    map.keepEarliest(key, now);
     _writeReadMap(map);
-    co_return;
 }
 
 QCoro::Task<void> AccessService::markRead(QString stage, QString section) {
@@ -127,16 +249,21 @@ QCoro::Task<bool> AccessService::pullReadHistory() {
             co_return false;
 
         // A long history takes seconds to read and merge: that runs on a worker, against the map as stored
-        // now, and the UI thread only checks that the map is still the one merged before it writes.
+        // now (its decoded form when the cache holds it), and the UI thread only checks that the map is
+        // still the one merged before it writes.
         std::optional<QString> base = Platform::prefs().getString(kReadMapKey);
+        const auto startOf = [](const std::optional<QString>& text) {
+            const DecodedMap* hit = cachedFor(text);
+            return hit ? std::optional<ReadMap>(hit->map) : std::nullopt;
+        };
         const QByteArray body = r.body;
         // Each task is made outside its co_await: g++ 12 destroys a closure temporary of an awaited call
         // twice.
-        RunAside<std::optional<std::pair<ReadHistory::Items, QString>>> reading(
-            QThreadPool::globalInstance(), QCoreApplication::instance(), [body, base] {
-                std::optional<std::pair<ReadHistory::Items, QString>> out;
+        RunAside<std::optional<std::pair<ReadHistory::Items, DecodedMap>>> reading(
+            QThreadPool::globalInstance(), QCoreApplication::instance(), [body, base, start = startOf(base)] {
+                std::optional<std::pair<ReadHistory::Items, DecodedMap>> out;
                 if (auto items = ReadHistory::parse(body))
-                    out.emplace(*items, items->none ? QString() : ReadHistory::merged(base, items->entries));
+                    out.emplace(*items, items->none ? DecodedMap{} : mergedWith(base, start, items->entries));
                 return out;
             });
         auto read = co_await reading;
@@ -147,23 +274,24 @@ QCoro::Task<bool> AccessService::pullReadHistory() {
         const ReadHistory::Items items = std::move(first->first);
         if (items.none)
             co_return true;
-        QString merged = std::move(first->second);
+        DecodedMap merged = std::move(first->second);
         // A read mark or a sync wrote the map meanwhile: merge again against what is stored now.
-        for (int round = 0; Platform::prefs().getString(kReadMapKey) != base; ++round) {
+        for (int round = 0; !sameText(Platform::prefs().getString(kReadMapKey), base); ++round) {
             base = Platform::prefs().getString(kReadMapKey);
             if (round == kRemergeRounds) {
-                merged = ReadHistory::merged(base, items.entries);
+                merged = mergedWith(base, startOf(base), items.entries);
                 break;
             }
-            RunAside<QString> merging(
-                QThreadPool::globalInstance(), QCoreApplication::instance(),
-                [entries = items.entries, base] { return ReadHistory::merged(base, entries); });
+            RunAside<DecodedMap> merging(QThreadPool::globalInstance(), QCoreApplication::instance(),
+                                         [entries = items.entries, base, start = startOf(base)] {
+                                             return mergedWith(base, start, entries);
+                                         });
             auto again = co_await merging;
             if (wiped() || !again)
                 co_return false;
             merged = std::move(*again);
         }
-        Platform::prefs().setString(kReadMapKey, merged);
+        _storeReadMap(std::move(merged));
         co_return true;
     } catch (const std::exception&) {
         co_return false;
@@ -181,7 +309,12 @@ std::optional<qint64> AccessService::lastHistoryPull() {
 }
 
 QCoro::Task<ReadSnapshot> AccessService::localSnapshot() {
-    ReadSnapshot snap{_readMapNow()};
+    const LifeToken::Watch life = readLog().life.watch();
+    // Named first: g++ 12 destroys a co_await's value twice inside a braced initialiser.
+    ReadMap map = co_await _readMap();
+    ReadSnapshot snap{std::move(map)};
+    if (!life.alive())
+        co_return snap;
     // Measured on the monotonic clock, so setting the system clock neither starts nor stops pulls.
     const qint64 now = Platform::clock().monotonicMs();
     auto& last = readLog().lastHistoryPull;
@@ -189,15 +322,18 @@ QCoro::Task<ReadSnapshot> AccessService::localSnapshot() {
         co_return snap;
     // Set before pulling: a second call meanwhile returns the map as it stands.
     last = now;
-    if (co_await pullReadHistory())
-        snap.readMap = _readMapNow();
+    const bool pulled = co_await pullReadHistory();
+    if (pulled && life.alive()) {
+        ReadMap after = co_await _readMap();
+        snap.readMap = std::move(after);
+    }
     co_return snap;
 }
 
 QCoro::Task<QSet<QString>> AccessService::readEverSections(QString stage) {
     const QString prefix = _normStage(stage) + u'.';
     QSet<QString> out;
-    const ReadMap map = _readMapNow();
+    const ReadMap map = co_await _readMap();
     for (const auto& [key, ms] : map.entries()) {
         if (key.size() > prefix.size() && key.startsWith(prefix))
             out.insert(key.mid(prefix.size()));
@@ -206,7 +342,8 @@ QCoro::Task<QSet<QString>> AccessService::readEverSections(QString stage) {
 }
 
 QCoro::Task<bool> AccessService::_wasReadEver(QString stage, QString section) {
-    co_return _readMapNow().contains(_readKey(stage, section));
+    const ReadMap map = co_await _readMap();
+    co_return map.contains(_readKey(stage, section));
 }
 
 bool AccessService::_wasRead(const ReadMap& readMap, const QString& stage, const QString& section) {

@@ -1,8 +1,11 @@
 #include "services/backup_service.h"
 
+#include "core/async.h"
+#include "core/backup_merge.h"
 #include "core/backup_text.h"
 #include "core/insight_kind.h"
 #include "core/record_version.h"
+#include "core/run_aside.h"
 #include "core/text_util.h"
 #include "core/trimmed_view.h"
 #include "platform/clock.h"
@@ -11,11 +14,12 @@
 #include "services/insight_service.h"
 #include "services/reflection_service.h"
 
-#include <QHash>
-#include <QSet>
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -44,107 +48,6 @@ QString compact(const Json& value) {
     return QString::fromUtf8(dumpCompact(value));
 }
 
-// A prayer's handle: its "id" as text, when it has one.
-std::optional<QString> prayerId(const Json& item) {
-    if (!item.is_object())
-        return std::nullopt;
-    const auto it = item.find("id");
-    if (it == item.end() || !(it->is_string() || it->is_number()))
-        return std::nullopt;
-    return jsonValueText(*it);
-}
-
-QString createdAt(const Json& item) {
-    return jsonString(item, "createdAt").value_or(QString());
-}
-
-// The backup's prayers in their order, with this device's other prayers put in by time (the list runs
-// newest first: before the first prayer older than it; elements without a time are passed over); a device
-// prayer with the id of a backup prayer, or equal to one, is the backup's.
-std::optional<QString> mergedPrayers(const Json& backup, const Json& device) {
-    if (!backup.is_array() || !device.is_array())
-        return std::nullopt;
-    Json merged = backup;
-    QSet<QString> ids;
-    for (const Json& item : backup)
-        if (const auto id = prayerId(item))
-            ids.insert(*id);
-    for (const Json& item : device) {
-        if (const auto id = prayerId(item);
-            id ? ids.contains(*id) : std::find(backup.begin(), backup.end(), item) != backup.end())
-            continue;
-        const QString at = createdAt(item);
-        auto pos = merged.end();
-        if (!at.isEmpty())
-            pos = std::find_if(merged.begin(), merged.end(), [&](const Json& m) {
-                const QString t = createdAt(m);
-                return !t.isEmpty() && t < at;
-            });
-        merged.insert(pos, item);
-    }
-    return compact(merged);
-}
-
-// The backup's note times, then the notes that only this device has.
-std::optional<QString> mergedNoteIndex(const Json& backup, const Json& device) {
-    if (!backup.is_object() || !device.is_object())
-        return std::nullopt;
-    Json merged = backup;
-    for (auto it = device.begin(); it != device.end(); ++it)
-        if (!merged.contains(it.key()))
-            merged[it.key()] = it.value();
-    return compact(merged);
-}
-
-// A version's handle: its "id" as text, when it has one.
-std::optional<QString> versionId(const Json& version) {
-    return prayerId(version);
-}
-
-// This device's versions with the backup's added, oldest first by "createdAt" (plain string order, as the
-// tiles sort them); a backup version with the id of one here, or equal to one without an id, is not added.
-// Elements that are no version stay behind the versions. None when this device holds no version.
-std::optional<QString> mergedVersions(const Json& backup, const Json& device) {
-    if (!backup.is_array() || !device.is_array())
-        return std::nullopt;
-    std::vector<Json> versions, others;
-    QSet<QString> ids;
-    for (const Json& item : device) {
-        if (!item.is_object()) {
-            others.push_back(item);
-            continue;
-        }
-        if (const auto id = versionId(item))
-            ids.insert(*id);
-        versions.push_back(item);
-    }
-    if (versions.empty())
-        return std::nullopt;
-    const std::size_t own = versions.size();
-    for (const Json& item : backup) {
-        if (!item.is_object())
-            continue;
-        if (const auto id = versionId(item)) {
-            if (ids.contains(*id))
-                continue;
-            ids.insert(*id);
-        } else if (std::find(versions.begin(), versions.begin() + std::ptrdiff_t(own), item) !=
-                   versions.begin() + std::ptrdiff_t(own)) {
-            continue;
-        }
-        versions.push_back(item);
-    }
-    std::stable_sort(versions.begin(), versions.end(), [](const Json& a, const Json& b) {
-        return RecordVersion::fromJson(a).createdAt < RecordVersion::fromJson(b).createdAt;
-    });
-    Json merged = Json::array();
-    for (Json& v : versions)
-        merged.push_back(std::move(v));
-    for (Json& o : others)
-        merged.push_back(std::move(o));
-    return compact(merged);
-}
-
 // What a key's value is, where it is JSON: the prayer list and the version lists are arrays, the note
 // index an object. Notes and plan cells are plain text.
 enum class Shape { Text, Array, Object };
@@ -166,26 +69,91 @@ std::optional<Json> decodedAs(Shape shape, const PrefValue& value) {
     return decoded;
 }
 
-// The value to write for a key: the backup's, merged with this device's where the key is a list; none
-// when the backup's value should be JSON, is not, and this device holds a value there.
-std::optional<PrefValue> valueToWrite(const QString& key, const PrefValue& value) {
+// What an import does with one entry.
+struct Decision {
+    enum Kind { Write, Unreadable, Kept } kind = Write;
+    PrefValue value;
+};
+
+// The entry against what this device stores under its key (`stored`): the backup's value, merged with
+// this device's where the key is a list; left out when the backup's value should be JSON, is not, and the
+// device holds a value there; and from a cut text, a plain value the device holds otherwise stays.
+Decision decide(const QString& key, const PrefValue& value, const std::optional<PrefValue>& stored,
+                bool cut) {
     const Shape shape = shapeOf(key);
-    if (shape == Shape::Text)
-        return value;
-    const std::optional<PrefValue> stored = Platform::prefs().get(key);
+    if (shape == Shape::Text) {
+        // A text that lost its middle can splice two values into one block.
+        if (cut && stored && *stored != value)
+            return {Decision::Kept, {}};
+        return {Decision::Write, value};
+    }
     const auto backup = decodedAs(shape, value);
     if (!backup)
-        return stored ? std::nullopt : std::optional<PrefValue>(value);
+        return stored ? Decision{Decision::Unreadable, {}} : Decision{Decision::Write, value};
     const auto device = decodedText(stored);
     if (!device)
-        return value;
-    const auto merged = key == kPrayersKey     ? mergedPrayers(*backup, *device)
-                        : key == kNoteIndexKey ? mergedNoteIndex(*backup, *device)
-                                               : mergedVersions(*backup, *device);
+        return {Decision::Write, value};
+    const auto merged = key == kPrayersKey     ? BackupMerge::prayers(*backup, *device)
+                        : key == kNoteIndexKey ? BackupMerge::noteIndex(*backup, *device)
+                                               : BackupMerge::versions(*backup, *device);
     if (!merged)
-        return value;
-    return PrefValue(*merged);
+        return {Decision::Write, value};
+    return {Decision::Write, PrefValue(*merged)};
 }
+
+// The personal entries' values as stored now, none for the others.
+QList<std::optional<PrefValue>> storedValues(const BackupData& data) {
+    PreferencesStore& prefs = Platform::prefs();
+    QList<std::optional<PrefValue>> out;
+    out.reserve(data.size());
+    for (const auto& [key, value] : data)
+        out.append(BackupService::isPersonalKey(key) ? prefs.get(key) : std::nullopt);
+    return out;
+}
+
+QList<std::optional<Decision>> decideAll(const BackupData& data,
+                                         const QList<std::optional<PrefValue>>& stored, bool cut) {
+    QList<std::optional<Decision>> out;
+    out.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto& [key, value] = data[i];
+        if (BackupService::isPersonalKey(key))
+            out.append(decide(key, value, stored[i], cut));
+        else
+            out.append(std::nullopt);
+    }
+    return out;
+}
+
+// Writes the decided entries in one commit and counts them.
+BackupImport commit(const BackupData& data, const QList<std::optional<Decision>>& plan) {
+    BackupImport out;
+    BackupData writes;
+    writes.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (!plan[i])
+            continue;
+        switch (plan[i]->kind) {
+        case Decision::Write:
+            writes.append({data[i].first, plan[i]->value});
+            break;
+        case Decision::Unreadable:
+            ++out.unreadable;
+            break;
+        case Decision::Kept:
+            ++out.kept;
+            break;
+        }
+    }
+    Platform::prefs().setMany(writes);
+    out.written = int(writes.size());
+    return out;
+}
+
+struct BackupState {
+    // Gone with the platform context: an import whose worker answers after that touches nothing.
+    LifeToken life;
+};
 
 // The size of the text in UTF-8, counted without making it; stops once past `limit`.
 qsizetype utf8Size(QStringView text, qsizetype limit) {
@@ -325,10 +293,11 @@ BackupParse BackupService::parse(const QString& text) {
         BackupData salvaged = _salvageTruncated(json);
         if (salvaged.isEmpty())
             throw BackupFormatError(u"备份格式不正确"_s);
-        return {std::move(salvaged), false};
+        return {std::move(salvaged)};
     }
     BackupBlocks read = BackupText::readCounted(text);
-    BackupParse out{fromBlocks(std::move(read.blocks)), read.cutOff()};
+    BackupParse out{fromBlocks(std::move(read.blocks)), read.cutOff(), read.declared.value_or(0),
+                    read.markers};
     if (out.data.isEmpty())
         throw BackupFormatError(u"没找到备份内容，请确认复制完整"_s);
     return out;
@@ -339,13 +308,56 @@ QCoro::Task<int> BackupService::importPersonalData(QString text) {
 }
 
 QCoro::Task<BackupImport> BackupService::importPersonal(QString text) {
-    const BackupParse parsed = parse(text);
+    const LifeToken::Watch life = Platform::state<BackupState>().life.watch();
+    // Reading a large paste and merging its lists take long: both run on a worker, and the UI thread only
+    // gathers what is stored, checks it again when the merge comes back and writes in one commit.
+    struct Read {
+        std::optional<BackupParse> parsed;
+        QString error;
+    };
+    // Each task is made outside its co_await: g++ 12 destroys a closure temporary of an awaited call
+    // twice.
+    RunAside<Read> reading(QThreadPool::globalInstance(), QCoreApplication::instance(), [text] {
+        Read out;
+        try {
+            out.parsed = parse(text);
+        } catch (const BackupFormatError& e) {
+            out.error = e.message();
+        }
+        return out;
+    });
+    auto read = co_await reading;
+    if (!life.alive())
+        throw std::runtime_error("the preferences went away during an import");
+    if (!read)
+        throw std::runtime_error("the backup could not be read");
+    if (!read->parsed)
+        throw BackupFormatError(read->error);
+    const BackupParse parsed = std::move(*read->parsed);
     const bool anyPersonal = std::any_of(parsed.data.begin(), parsed.data.end(),
                                          [](const auto& entry) { return isPersonalKey(entry.first); });
     if (!anyPersonal)
         throw BackupFormatError(u"备份内容为空或格式不正确"_s);
-    BackupImport out = writeBack(parsed.data);
+
+    const QList<std::optional<PrefValue>> stored = storedValues(parsed.data);
+    RunAside<QList<std::optional<Decision>>> planning(
+        QThreadPool::globalInstance(), QCoreApplication::instance(),
+        [data = parsed.data, stored, cut = parsed.cutOff] { return decideAll(data, stored, cut); });
+    auto planned = co_await planning;
+    if (!life.alive())
+        throw std::runtime_error("the preferences went away during an import");
+    if (!planned)
+        throw std::runtime_error("the backup could not be merged");
+    QList<std::optional<Decision>> plan = std::move(*planned);
+    // A key written meanwhile is decided again against what it holds now, with no wait before the write.
+    const QList<std::optional<PrefValue>> now = storedValues(parsed.data);
+    for (qsizetype i = 0; i < parsed.data.size(); ++i)
+        if (plan[i] && now[i] != stored[i])
+            plan[i] = decide(parsed.data[i].first, parsed.data[i].second, now[i], parsed.cutOff);
+    BackupImport out = commit(parsed.data, plan);
     out.cutOff = parsed.cutOff;
+    out.declared = parsed.declared;
+    out.arrived = parsed.arrived;
     co_return out;
 }
 
@@ -354,20 +366,7 @@ int BackupService::_writeBack(const BackupData& data) {
 }
 
 BackupImport BackupService::writeBack(const BackupData& data) {
-    BackupImport out;
-    BackupData writes;
-    writes.reserve(data.size());
-    for (const auto& [key, value] : data) {
-        if (!isPersonalKey(key))
-            continue;
-        if (auto toWrite = valueToWrite(key, value))
-            writes.append({key, std::move(*toWrite)});
-        else
-            ++out.unreadable;
-    }
-    Platform::prefs().setMany(writes);
-    out.written = int(writes.size());
-    return out;
+    return commit(data, decideAll(data, storedValues(data), false));
 }
 
 } // namespace lumavo

@@ -36,17 +36,25 @@ struct BackupExport {
 
 // What an import did: the keys written, the values left out because they should hold JSON and do not
 // decode while this device has a value under the key, and whether the text was cut off (fewer blocks than
-// its second line counts, so its last block was left out).
+// its second line counts, so its last block was left out). From a cut text, `declared` is the count of
+// its second line, `arrived` the blocks it still had, and `kept` the plain values (notes, plan cells) left
+// out because this device holds another value under the key.
 struct BackupImport {
     int written = 0;
     int unreadable = 0;
+    int kept = 0;
     bool cutOff = false;
+    qint64 declared = 0;
+    qint64 arrived = 0;
 };
 
-// A backup text as read: its entries, and whether a version 2 text was cut off.
+// A backup text as read: its entries, and whether a version 2 text was cut off, with the count of its
+// second line and the number of blocks it had.
 struct BackupParse {
     BackupData data;
     bool cutOff = false;
+    qint64 declared = 0;
+    qint64 arrived = 0;
 };
 
 // Carries the user's personal content (notes and their index, prayers, answers, plan cells, insights)
@@ -56,7 +64,9 @@ struct BackupParse {
 // the prayer list and the note index are merged item by item (the backup's wins), an answer's, a
 // challenge's or an insight's versions by version id; other keys (notes, plan cells) take the backup's
 // value. A value that should be JSON and does not decode never replaces a stored one, and a text with
-// fewer blocks than it counts leaves out its last block.
+// fewer blocks than it counts leaves out its last block and keeps this device's notes and plan cells
+// where they differ (a lost middle joins two blocks into one). The text is read and merged on a worker
+// thread; the UI thread gathers the stored values, checks them again before the write and writes.
 class BackupService {
 public:
     BackupService() = delete;
@@ -76,6 +86,8 @@ public:
     static BackupData parseBackupText(const QString& text);
     static BackupParse parse(const QString& text);
     // The number of keys written. Throws BackupFormatError, or the store's failure (nothing written then).
+    // Read and merged away from the UI thread; what is stored when the merge comes back is what it merges
+    // with.
     static QCoro::Task<int> importPersonalData(QString text);
     static QCoro::Task<BackupImport> importPersonal(QString text);
 
@@ -86,7 +98,7 @@ public:
     static std::optional<Json> _tryDecodeJson(const QString& text);
     // The personal string members of a cut-off version 1 text.
     static BackupData _salvageTruncated(const QString& text);
-    // Writes the personal entries in one commit and returns how many.
+    // Writes the personal entries in one commit and returns how many, on the UI thread.
     static int _writeBack(const BackupData& data);
     static BackupImport writeBack(const BackupData& data);
 

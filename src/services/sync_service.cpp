@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/read_map.h"
 #include "core/record_version.h"
+#include "core/run_aside.h"
 #include "core/text_util.h"
 #include "core/time_member_reader.h"
 #include "platform/clock.h"
@@ -13,8 +14,11 @@
 #include "services/access_service.h"
 #include "services/api_request.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThreadPool>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -119,6 +123,18 @@ QCoro::Task<void> SyncService::_applyEntry(QString key, Json value) {
     if (key.startsWith(u"read_map")) {
         const QString remote =
             value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump());
+        if (key == AccessService::kReadMapKey) {
+            // The read log's own map can hold megabytes: merged on a worker, and written only if the map
+            // is still the one merged and the run goes on.
+            const quint64 run = m_run;
+            // Named first: g++ 12 destroys a closure temporary of an awaited call twice.
+            std::function<QString(std::optional<QString>)> merge = [remote](std::optional<QString> local) {
+                return mergeReadMap(remote, std::move(local));
+            };
+            std::function<bool()> cancelled = [this, run] { return ended(run); };
+            co_await AccessService::_replaceReadMap(std::move(merge), std::move(cancelled));
+            co_return;
+        }
         // Read, merge and write with no wait in between, so the read log's own updates cannot interleave.
         prefs.setString(key, mergeReadMap(remote, prefs.getString(key)));
         co_return;
@@ -145,13 +161,18 @@ void SyncService::endRun() {
     serverTime.clear();
 }
 
-QCoro::Task<bool> SyncService::applyReply(QByteArray body, quint64 run) {
+QCoro::Task<std::optional<Json>> SyncService::applyReply(QByteArray body, quint64 run) {
+    const LifeToken::Watch life = m_life.watch();
     if (ended(run))
-        co_return false;
-    const auto reply = parseJsonObject(body);
-    if (!reply)
-        co_return false;
-    if (auto entries = reply->find("entries"); entries != reply->end() && entries->is_array()) {
+        co_return std::nullopt;
+    // A reply that carries a long read map is megabytes of JSON: it is read on a worker, once.
+    RunAside<std::optional<Json>> reading(QThreadPool::globalInstance(), QCoreApplication::instance(),
+                                          [body] { return parseJsonObject(body); });
+    auto read = co_await reading;
+    if (!life.alive() || ended(run) || !read || !*read)
+        co_return std::nullopt;
+    const Json reply = std::move(**read);
+    if (auto entries = reply.find("entries"); entries != reply.end() && entries->is_array()) {
         for (const Json& element : *entries) {
             // A bad element is skipped alone.
             if (!element.is_object())
@@ -163,15 +184,17 @@ QCoro::Task<bool> SyncService::applyReply(QByteArray body, quint64 run) {
             // Named first: g++ 12 destroys a temporary inside a co_await expression twice.
             Json value = found == element.end() ? Json() : *found;
             co_await _applyEntry(*key, std::move(value));
-            if (ended(run))
-                co_return false;
+            // A read-map entry waits on a worker: the platform may have gone meanwhile.
+            if (!life.alive() || ended(run))
+                co_return std::nullopt;
         }
     }
-    if (auto time = jsonString(*reply, "server_time"); time && !time->isEmpty()) {
+    if (auto time = jsonString(reply, "server_time"); time && !time->isEmpty()) {
         serverTime = *time;
         Platform::prefs().setString(kLastSyncKey, serverTime);
     }
-    co_return true;
+    std::optional<Json> out = reply;
+    co_return out;
 }
 
 QCoro::Task<std::optional<Json>> SyncService::fullMerge() {
@@ -186,9 +209,8 @@ QCoro::Task<std::optional<Json>> SyncService::fullMerge() {
             ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/merge"), body, token, kLimit));
         if (!r.isOk())
             co_return std::nullopt;
-        if (!co_await applyReply(r.body, run))
-            co_return std::nullopt;
-        co_return parseJsonObject(r.body);
+        std::optional<Json> reply = co_await applyReply(r.body, run);
+        co_return reply;
     } catch (const std::exception& e) {
         _logSync(QStringLiteral("merge failed: ") + QString::fromUtf8(e.what()));
         co_return std::nullopt;
@@ -233,8 +255,13 @@ QCoro::Task<void> SyncService::sync() {
 
 QCoro::Task<void> SyncService::startupRun() {
     SyncService& client = _instance();
+    const LifeToken::Watch life = client.m_life.watch();
     co_await client.init();
+    if (!life.alive())
+        co_return;
     co_await client.fullMerge();
+    if (!life.alive())
+        co_return;
     co_await client.sync();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async.h"
 #include "core/json_util.h"
 
 #include <QString>
@@ -49,13 +50,15 @@ public:
 
 private:
     Json entryList() const;
-    // Applies the reply's entries and keeps its "server_time"; false when the reply is not an object or
-    // the run `run` has ended meanwhile.
-    QCoro::Task<bool> applyReply(QByteArray body, quint64 run);
+    // Reads the reply on a worker, applies its entries and keeps its "server_time"; the decoded reply, or
+    // none when it is not an object or the run `run` has ended meanwhile.
+    QCoro::Task<std::optional<Json>> applyReply(QByteArray body, quint64 run);
     bool ended(quint64 run) const { return run != m_run; }
 
     // Raised by endRun: an exchange started under another number stops at its next step.
     quint64 m_run = 0;
+    // Gone with the platform context, while a read-map merge may still wait on a worker.
+    LifeToken m_life;
 };
 
 } // namespace lumavo

@@ -73,6 +73,11 @@ void TestHomeRules::currentStage_data() {
     QTest::newRow("digits too long are skipped")
         << QStringList{"stage_99999999999999999999.1.1", "stage_05.5.2"} << qint64(5);
     QTest::newRow("first match of a key") << QStringList{"x.stage_02.stage_08.1"} << qint64(2);
+    QTest::newRow("a later match after a miss")
+        << QStringList{"stage_5x.stage_6.", "astage_3.2"} << qint64(6);
+    QTest::newRow("leading zeros") << QStringList{"stage_000000000000000000000012.1"} << qint64(12);
+    QTest::newRow("no digits, full-width digits")
+        << QStringList{"stage_.1", "stage_\uFF19.1", "stage_2"} << qint64(0);
 }
 
 void TestHomeRules::currentStage() {

@@ -407,14 +407,20 @@ private slots:
         QTest::addColumn<QString>("snack");
         const QString prayers = u"── 键 my_prayers_v1 ──\n[{\"id\":\"9\",\"ti\n"_s;
         const QString note = u"── 键 devotional_note_x ──\n笔记\n"_s;
-        QTest::newRow("cut off") << u"Lumavo·个人内容备份 v2\n导出于 x · 共 3 条\n"_s + note + prayers
-                                 << u"备份文本不完整：已导入 1 条，最后 1 条未导入"_s;
+        QTest::newRow("cut off")
+            << u"Lumavo·个人内容备份 v2\n导出于 x · 共 3 条\n"_s + note + prayers
+            << u"备份文本不完整：应有 3 条，只收到 2 条，最后 1 条可能不完整，未导入；已导入 1 条"_s;
+        // Six blocks lost in the middle: the note before the gap runs on into the last one's text.
+        QTest::newRow("cut off, device note kept")
+            << u"Lumavo·个人内容备份 v2\n导出于 x · 共 10 条\n── 键 devotional_note_mine ──\n开头\n结尾\n"_s +
+                   note + u"── 键 devotional_note_y ──\n又一篇\n"_s + prayers
+            << u"备份文本不完整：应有 10 条，只收到 4 条，最后 1 条可能不完整，未导入；已导入 2 条；1 条与本机内容不同，保留本机的"_s;
         QTest::newRow("damaged") << u"Lumavo·个人内容备份 v2\n导出于 x · 共 2 条\n"_s + note + prayers
                                  << u"已导入 1 条个人内容，1 条已损坏，本机原有的内容保留不变"_s;
         QTest::newRow("both")
             << u"Lumavo·个人内容备份 v2\n导出于 x · 共 4 条\n"_s + prayers + note +
                    u"── 键 reflection_a ──\n[]\n"_s
-            << u"备份文本不完整：已导入 1 条，最后 1 条未导入；1 条已损坏，本机原有的内容保留不变"_s;
+            << u"备份文本不完整：应有 4 条，只收到 3 条，最后 1 条可能不完整，未导入；已导入 1 条；1 条已损坏，本机原有的内容保留不变"_s;
         QTest::newRow("too large") << u"── 键 devotional_note_x ──\n"_s + QString(9 * 1024 * 1024, u'x')
                                    << u"导入失败：备份文本超过 8 MB，不像是本应用导出的备份，没有导入"_s;
     }
@@ -424,10 +430,12 @@ private slots:
         Hub h;
         const QString stored = uR"([{"id":"1","title":"本机"}])"_s;
         h.prefs().setString(u"my_prayers_v1"_s, stored);
+        h.prefs().setString(u"devotional_note_mine"_s, u"本机"_s);
         h.w.p.clipboard.value = clipboard;
         h.startImport("importFromClipboard");
         QTRY_COMPARE(h.w.snack(), snack);
         QCOMPARE(h.prefs().getString(u"my_prayers_v1"_s), stored);
+        QCOMPARE(h.prefs().getString(u"devotional_note_mine"_s), u"本机"_s);
         QVERIFY(!h.prefs().contains(u"reflection_a"_s));
     }
 

@@ -2,6 +2,7 @@
 #include "platform/read_only_preferences_store.h"
 #include "platform/sqlite_preferences_store.h"
 #include "services/backup_service.h"
+#include "support/held_pool.h"
 #include "support/test_platform.h"
 
 #include <QSqlDatabase>
@@ -307,6 +308,8 @@ private slots:
         const BackupImport result = test::runTask(BackupService::importPersonal(text));
         QCOMPARE(result.written, written);
         QVERIFY(result.cutOff);
+        QCOMPARE(result.declared, 3);
+        QCOMPARE(result.arrived, 2);
         QCOMPARE(p.prefs().getString(u"my_prayers_v1"_s), prayers);
         QVERIFY(!p.prefs().contains(u"devotional_note_x"_s));
         QCOMPARE(p.prefs().getString(u"reflection_a"_s), kVersionsB);
@@ -318,6 +321,47 @@ private slots:
         // Nothing left once the cut block goes.
         QCOMPARE(importFailure(u"Lumavo·个人内容备份 v2\n导出于 x · 共 2 条\n── 键 reflection_a ──\n[{"_s),
                  u"没找到备份内容，请确认复制完整"_s);
+    }
+
+    // A text that lost its middle joins the block before the gap with what follows it: from a cut text, a
+    // note or plan cell the device holds with another value keeps the device's, keys it lacks are added,
+    // and the lists are still merged.
+    void cutTextKeepsTheDevicesPlainValues() {
+        test::TestPlatform p(onSqlite());
+        const QString cell = u"actionplan_cell_stage_01_1.1_0_1_1"_s;
+        p.prefs().setString(kNote, u"本机笔记"_s);
+        p.prefs().setString(cell, u"本机计划"_s);
+        p.prefs().setString(u"devotional_note_same"_s, u"相同"_s);
+        p.prefs().setString(u"reflection_a"_s, kVersionsA);
+        const QString text = u"Lumavo·个人内容备份 v2\n导出于 x · 共 10 条\n"
+                             u"── 键 "_s +
+                             kNote +
+                             u" ──\n第一篇的开头\n第五篇的结尾\n"
+                             u"── 键 "_s +
+                             cell +
+                             u" ──\n备份计划\n"
+                             u"── 键 devotional_note_same ──\n相同\n"
+                             u"── 键 devotional_note_new ──\n新笔记\n"
+                             u"── 键 reflection_a ──\n"_s +
+                             kVersionsB + u"\n── 键 devotional_note_last ──\n最后一篇的开"_s;
+        const BackupImport result = test::runTask(BackupService::importPersonal(text));
+        QVERIFY(result.cutOff);
+        QCOMPARE(result.declared, 10);
+        QCOMPARE(result.arrived, 6);
+        QCOMPARE(result.kept, 2);
+        QCOMPARE(result.written, 3);
+        QCOMPARE(p.prefs().getString(kNote), u"本机笔记"_s);
+        QCOMPARE(p.prefs().getString(cell), u"本机计划"_s);
+        QCOMPARE(p.prefs().getString(u"devotional_note_same"_s), u"相同"_s);
+        QCOMPARE(p.prefs().getString(u"devotional_note_new"_s), u"新笔记"_s);
+        QVERIFY(!p.prefs().contains(u"devotional_note_last"_s));
+        QCOMPARE(parseJson(p.prefs().getString(u"reflection_a"_s)->toUtf8())->size(), std::size_t(4));
+
+        // A whole text still takes the backup's plain values.
+        const BackupImport whole = test::runTask(BackupService::importPersonal(
+            u"Lumavo·个人内容备份 v2\n导出于 x · 共 1 条\n── 键 "_s + kNote + u" ──\n备份笔记\n"_s));
+        QCOMPARE(whole.kept, 0);
+        QCOMPARE(p.prefs().getString(kNote), u"备份笔记"_s);
     }
 
     // A value that should be JSON and does not decode (cut, garbled or hostile) never replaces what the
@@ -385,6 +429,28 @@ private slots:
                      u"── 键 actionplan_cell_stage_01_1.1_0_1_1 ──\n备份\n"_s)),
                  1);
         QCOMPARE(p.prefs().getString(u"actionplan_cell_stage_01_1.1_0_1_1"_s), u"备份"_s);
+    }
+
+    // The text is read and merged on a worker: a prayer added on this device before the merge comes back
+    // is merged too, not written over.
+    void importMergesWhatIsStoredWhenTheMergeComesBack() {
+        test::TestPlatform p;
+        p.prefs().setString(u"my_prayers_v1"_s, kPrayers);
+        test::HeldPool pool;
+        auto import = BackupService::importPersonal(
+            u"── 键 my_prayers_v1 ──\n[{\"id\":\"3\",\"title\":\"备份\",\"createdAt\":\"2026-03-03T00:00:00\"}]\n"_s);
+        pool.release();
+        QVERIFY(pool.holdAgain()); // the text is read; the merge will wait
+        QCoreApplication::processEvents();
+        QVERIFY(!import.isReady());
+        p.prefs().setString(u"my_prayers_v1"_s,
+                            uR"([{"id":"7","title":"刚加","createdAt":"2026-03-07T00:00:00"},)"_s +
+                                kPrayers.mid(1));
+        pool.release();
+        QCOMPARE(test::runTask(std::move(import)).written, 1);
+        QCOMPARE(
+            p.prefs().getString(u"my_prayers_v1"_s),
+            uR"([{"id":"7","title":"刚加","createdAt":"2026-03-07T00:00:00"},{"id":"3","title":"备份","createdAt":"2026-03-03T00:00:00"},{"id":"1","title":"本机","createdAt":"2026-03-01T00:00:00"}])"_s);
     }
 
     // A paste larger than any real backup is refused before it is read, and the limit is named.

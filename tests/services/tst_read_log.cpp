@@ -4,11 +4,11 @@
 #include "services/access_service.h"
 #include "services/local_data_wipe.h"
 #include "support/device_token.h"
+#include "support/held_pool.h"
 #include "support/read_map_of.h"
 #include "support/store_preference.h"
 #include "support/test_platform.h"
 
-#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 #include <qcoro/qcorotask.h>
@@ -84,31 +84,6 @@ QStringList allSectionsExcept(const QStringList& unread) {
     }
     return out;
 }
-
-// Holds the shared worker pool on one busy thread, so work handed to it waits until release().
-class HeldPool {
-public:
-    HeldPool() : m_pool(QThreadPool::globalInstance()), m_threads(m_pool->maxThreadCount()) {
-        m_pool->setMaxThreadCount(1);
-        m_pool->start([this] { m_gate.acquire(); });
-    }
-    ~HeldPool() {
-        release();
-        m_pool->waitForDone();
-        m_pool->setMaxThreadCount(m_threads);
-    }
-    void release() {
-        if (!m_released)
-            m_gate.release();
-        m_released = true;
-    }
-
-private:
-    QThreadPool* m_pool;
-    int m_threads;
-    QSemaphore m_gate;
-    bool m_released = false;
-};
 
 // A pull whose reply has arrived and whose merge waits on the held pool.
 template <typename T> bool waitsOffTheUiThread(TestPlatform& p, const QCoro::Task<T>& pull) {
@@ -502,6 +477,61 @@ private slots:
         p.memoryPrefs()->failReads = true;
         QVERIFY_THROWS_EXCEPTION(StoreError, runTask(AccessService::localSnapshot()));
         QVERIFY_THROWS_EXCEPTION(StoreError, runTask(AccessService::readEverSections("1")));
+    }
+
+    // --- the map kept decoded
+
+    // A long stored map is decoded on a worker; a write while it is decoded is what the read gives.
+    void longMapReadSeesAWriteMadeMeanwhile() {
+        TestPlatform p;
+        p.prefs().setString("read_map", longMapText(4000));
+        HeldPool pool;
+        auto read = AccessService::readEverSections("stage_02");
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!read.isReady());
+        p.prefs().setString("read_map", R"({"stage_02.2.5":1})");
+        pool.release();
+        QCOMPARE(runTask(std::move(read)), QSet<QString>({"2.5"}));
+    }
+
+    // The kept map follows the store: what another writer stores is read back, and marks go on from it.
+    void keptMapFollowsTheStore() {
+        TestPlatform p;
+        runTask(AccessService::markRead("1", "1.2"));
+        p.prefs().setString("read_map", R"({"stage_05.5.2":1})");
+        QCOMPARE(runTask(AccessService::readEverSections("5")), QSet<QString>({"5.2"}));
+        runTask(AccessService::markRead("1", "1.3"));
+        QCOMPARE(storedMap(p), QString(R"({"stage_05.5.2":1,"stage_01.1.3":%1})").arg(p.clock.epochMs()));
+        p.prefs().clear();
+        QCOMPARE(runTask(AccessService::readEverSections("1")), QSet<QString>());
+        runTask(AccessService::markRead("1", "1.4"));
+        QCOMPARE(storedMap(p), QString(R"({"stage_01.1.4":%1})").arg(p.clock.epochMs()));
+    }
+
+    // A read mark on a long map: the new key goes at the end of the text as stored; a text in another
+    // form is written back in the read log's form, as before; a key already there keeps its time.
+    void markOnALongMap_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        const QString map = longMapText(4000);
+        const QString mark = QStringLiteral(R"("stage_02.2.2":NOW})");
+        QTest::newRow("as the log writes it") << map << map.chopped(1) + u',' + mark;
+        QTest::newRow("another form")
+            << QStringLiteral(R"({ "stage_3.3.2" : 5 ,)") + map.mid(1)
+            << QStringLiteral(R"({"stage_03.3.2":5,)") + map.mid(1).chopped(1) + u',' + mark;
+        const QString marked = map.chopped(1) + QStringLiteral(R"(,"stage_02.2.2":3})");
+        QTest::newRow("read before") << marked << marked;
+    }
+    void markOnALongMap() {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        TestPlatform p;
+        p.prefs().setString("read_map", stored);
+        runTask(AccessService::markRead("2", "2.2"));
+        QCOMPARE(storedMap(p), QString(expected).replace("NOW", QString::number(p.clock.epochMs())));
+        QCOMPARE(runTask(AccessService::localSnapshot()).readMap.size(),
+                 4001 + (stored.contains("stage_3") ? 1 : 0));
     }
 
     // --- queries on the stored map

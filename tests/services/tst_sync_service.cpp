@@ -1,7 +1,10 @@
 #include "core/json.h"
 #include "platform/preferences_store.h"
+#include "services/access_service.h"
 #include "services/local_data_wipe.h"
 #include "services/sync_service.h"
+#include "support/held_pool.h"
+#include "support/read_map_of.h"
 #include "support/test_platform.h"
 
 #include <QTest>
@@ -237,6 +240,39 @@ private slots:
         QVERIFY2(p.prefs().keys().isEmpty(), qPrintable(p.prefs().keys().join(", ")));
         QCOMPARE(svc.requests().size(), sentBefore);
         QVERIFY(SyncService::_instance().token.isEmpty());
+    }
+
+    // A long read map in a reply is merged on a worker: a read mark made meanwhile is merged with it, and
+    // a wipe meanwhile leaves the cleared store clear.
+    void longReadMapIsMergedAside_data() {
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("read mark meanwhile") << true;
+        QTest::newRow("wipe meanwhile") << false;
+    }
+    void longReadMapIsMergedAside() {
+        QFETCH(bool, mark);
+        TestPlatform p;
+        p.prefs().setString("read_map", longMapText(4000));
+        (void)AccessService::_readMapNow(); // kept decoded, so the mark needs no worker
+        HeldPool pool;
+        auto apply = SyncService::_instance()._applyEntry("read_map", Json(R"({"stage_01.1.2":400})"));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!apply.isReady());
+        if (mark)
+            runTask(AccessService::markRead("2", "2.2"));
+        else
+            runTask(LocalDataWipe::wipeAll(false));
+        pool.release();
+        runTask(std::move(apply));
+        if (!mark) {
+            QVERIFY(!p.prefs().contains("read_map"));
+            return;
+        }
+        const ReadMap stored = AccessService::_readMapNow();
+        QCOMPARE(stored.size(), 4002);
+        QCOMPARE(stored.value("stage_01.1.2"), std::optional<qint64>(400));
+        QCOMPARE(stored.value("stage_02.2.2"), std::optional<qint64>(p.clock.epochMs()));
     }
 
     void unreadableStoreEndsTheRunBeforeAnyExchange() {

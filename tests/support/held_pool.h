@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSemaphore>
+#include <QThreadPool>
+
+namespace lumavo::test {
+
+// Holds the shared worker pool on one busy thread, so work handed to it waits until release().
+class HeldPool {
+public:
+    HeldPool() : m_pool(QThreadPool::globalInstance()), m_threads(m_pool->maxThreadCount()) {
+        m_pool->setMaxThreadCount(1);
+        hold();
+    }
+    ~HeldPool() {
+        release();
+        m_pool->waitForDone();
+        m_pool->setMaxThreadCount(m_threads);
+    }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+
+    void release() {
+        if (m_held)
+            m_gate.release();
+        m_held = false;
+    }
+    // After a release: holds the pool again behind the work handed to it before, and waits (10 s at most)
+    // until that work is done. Work handed in afterwards waits for the next release.
+    bool holdAgain() {
+        hold();
+        return m_entered.tryAcquire(1, 10000);
+    }
+
+private:
+    void hold() {
+        m_held = true;
+        m_pool->start([this] {
+            m_entered.release();
+            m_gate.acquire();
+        });
+    }
+
+    QThreadPool* m_pool;
+    int m_threads;
+    QSemaphore m_gate;
+    QSemaphore m_entered;
+    bool m_held = false;
+};
+
+} // namespace lumavo::test
