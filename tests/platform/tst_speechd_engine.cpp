@@ -208,10 +208,16 @@ private slots:
             QVERIFY2(!reading->done, qPrintable(reading->error.value_or(u"?"_s)));
             QVERIFY(tts.status().total >= 16);
 
-            // Live: the probe after a quiet stretch is answered.
+            // Live: the probe after a quiet stretch is answered. The clock moves right after a mark of the
+            // piece being spoken, when the driver is surely waiting for that piece.
             QSignalSpy answered(engine.data(), &SpeechEngine::answered);
-            p.clock.advance(TtsService::kQuietLimitMs);
+            bool quietPassed = false;
+            const QMetaObject::Connection onMark = connect(engine.data(), &SpeechEngine::progress, this, [&] {
+                if (!std::exchange(quietPassed, true))
+                    p.clock.advance(TtsService::kQuietLimitMs);
+            });
             QVERIFY(waitFor([&] { return !answered.isEmpty(); }));
+            disconnect(onMark);
             flushPostedEvents();
             QVERIFY(tts.status().owner.has_value());
 
