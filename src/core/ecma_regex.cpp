@@ -312,19 +312,58 @@ QString replaceAll(const QString& subject, const QRegularExpression& re, QString
     });
 }
 
-QString replaceAll(const QString& subject, const QRegularExpression& re,
-                   const std::function<QString(const QRegularExpressionMatch&)>& replacer) {
+namespace {
+
+// A failed match that is not a "no match" (QRegularExpression tells them apart only by validity).
+void checkMatched(const QRegularExpression& re, bool valid) {
+    if (!valid && re.isValid())
+        throw MatchError("the regular expression matcher gave up on the text");
+}
+
+// Every match of a global search, left to right, handed to `each`. After an empty match at the end of the
+// subject the iterator's next try lies past the end, which PCRE2 reports as an error: that one is the end.
+void forEachMatch(const QRegularExpression& re, const QString& subject,
+                  const std::function<void(const QRegularExpressionMatch&)>& each) {
     auto it = re.globalMatch(subject);
-    if (!it.hasNext())
-        return subject;
-    QString out;
-    qsizetype copied = 0;
+    bool emptyAtEnd = false;
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
+        emptyAtEnd = m.capturedLength(0) == 0 && m.capturedEnd(0) == subject.size();
+        each(m);
+    }
+    checkMatched(re, it.isValid() || emptyAtEnd);
+}
+
+} // namespace
+
+QRegularExpressionMatch matchAt(const QRegularExpression& re, const QString& subject, qsizetype offset,
+                                bool anchored) {
+    QRegularExpressionMatch m = re.match(subject, offset, QRegularExpression::NormalMatch,
+                                         anchored ? QRegularExpression::AnchorAtOffsetMatchOption
+                                                  : QRegularExpression::NoMatchOption);
+    checkMatched(re, m.isValid() || offset < 0 || offset > subject.size());
+    return m;
+}
+
+QList<QRegularExpressionMatch> matchAll(const QRegularExpression& re, const QString& subject) {
+    QList<QRegularExpressionMatch> out;
+    forEachMatch(re, subject, [&out](const QRegularExpressionMatch& m) { out.append(m); });
+    return out;
+}
+
+QString replaceAll(const QString& subject, const QRegularExpression& re,
+                   const std::function<QString(const QRegularExpressionMatch&)>& replacer) {
+    QString out;
+    qsizetype copied = 0;
+    bool any = false;
+    forEachMatch(re, subject, [&](const QRegularExpressionMatch& m) {
+        any = true;
         out += QStringView(subject).sliced(copied, m.capturedStart(0) - copied);
         out += replacer(m);
         copied = m.capturedEnd(0);
-    }
+    });
+    if (!any)
+        return subject;
     out += QStringView(subject).sliced(copied);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <stdexcept>
 
 // ECMAScript regular expressions on QRegularExpression (PCRE2).
 //
@@ -25,14 +26,28 @@
 // (text::repairSurrogates).
 namespace lumavo::ecma {
 
+// PCRE2 gave up on a match (its stack or step limit): neither a match nor "no match".
+class MatchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The pattern in QRegularExpression's syntax with the same meaning.
 QString translate(QStringView pattern);
 
 // translate(), compiled with no options.
 QRegularExpression regex(QStringView pattern);
 
+// re.match() from offset, anchored there when asked. Throws MatchError where PCRE2 gave up.
+QRegularExpressionMatch matchAt(const QRegularExpression& re, const QString& subject, qsizetype offset,
+                                bool anchored = false);
+
+// Every non-overlapping match, left to right. Throws MatchError where PCRE2 gave up.
+QList<QRegularExpressionMatch> matchAll(const QRegularExpression& re, const QString& subject);
+
 // String.prototype.replace with a global pattern: each non-overlapping match, left to right, replaced by the
-// template with $$, $&, $`, $', $1..$99 and $<name> expanded as ECMAScript expands them.
+// template with $$, $&, $`, $', $1..$99 and $<name> expanded as ECMAScript expands them. Both forms throw
+// MatchError where PCRE2 gave up, rather than leave the rest of the subject as if nothing matched.
 QString replaceAll(const QString& subject, const QRegularExpression& re, QStringView replacement);
 
 // The same with each replacement computed from its match.

@@ -24,10 +24,18 @@ bool leadingZero(QStringView number) {
     return number.size() > 0 && number[0] == u'0';
 }
 
-const QRegularExpression& verseRefRe() {
-    static const QRegularExpression re = regex(
-        u"(《?(?:"_s + bookNames().join(u'|') +
-        u")》?)[\\s,，、|｜]*(\\d{1,3})\\s*[:：]\\s*(\\d{1,3})((?:\\s*[-–—~至,，、]\\s*(?:\\d{1,3}\\s*[:：]\\s*)?\\d{1,3})*)"_s);
+// The reference pattern is the book, chapter and verse of verseHeadRe followed by any number of
+// verseTailItemRe: "(《?(?:books)》?)[\s,，、|｜]*(\d{1,3})\s*[:：]\s*(\d{1,3})((?:tail item)*)". The tail is
+// taken one item at a time: as one pattern its repetition grows PCRE2's stack with every item, and a line
+// with thousands of "、7" runs it out.
+const QRegularExpression& verseHeadRe() {
+    static const QRegularExpression re = regex(u"(《?(?:"_s + bookNames().join(u'|') +
+                                               u")》?)[\\s,，、|｜]*(\\d{1,3})\\s*[:：]\\s*(\\d{1,3})"_s);
+    return re;
+}
+
+const QRegularExpression& verseTailItemRe() {
+    static const QRegularExpression re = regex(u"\\s*[-–—~至,，、]\\s*(?:\\d{1,3}\\s*[:：]\\s*)?\\d{1,3}");
     return re;
 }
 
@@ -347,9 +355,7 @@ bool singleCharBoundaryOk(const QString& text, qsizetype start) {
 
 QString expandVerseTail(const QString& tail, const QString& unit) {
     QString out;
-    auto it = tailItemRe().globalMatch(tail);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
+    for (const QRegularExpressionMatch& m : ecma::matchAll(tailItemRe(), tail)) {
         if (m.capturedStart(1) >= 0)
             continue;
         QString n = m.captured(2);
@@ -380,10 +386,13 @@ QString expandVerseTail(const QString& tail, const QString& unit) {
 QString expandBareRefs(const QString& text, const QString& unit) {
     // The first book named; "提前" and "提后" name one only where a one-character book would.
     qsizetype firstBook = -1;
-    for (auto it = bookAnywhereRe().globalMatch(text); firstBook < 0 && it.hasNext();) {
-        const QRegularExpressionMatch b = it.next();
+    for (qsizetype from = 0; firstBook < 0;) {
+        const QRegularExpressionMatch b = ecma::matchAt(bookAnywhereRe(), text, from);
+        if (!b.hasMatch())
+            break;
         if (!needsBoundary(b.captured(0)) || singleCharBoundaryOk(text, b.capturedStart(0)))
             firstBook = b.capturedStart(0);
+        from = b.capturedEnd(0);
     }
     if (firstBook < 0 && !text.contains(u'（') && !text.contains(u'('))
         return text;
@@ -403,14 +412,33 @@ QString expandVerseRefs(const QString& text) {
     if (!text.contains(u':') && !text.contains(u'：'))
         return text;
     QString unit = u"章"_s;
-    const QString expanded = ecma::replaceAll(text, verseRefRe(), [&](const QRegularExpressionMatch& m) {
+    QString expanded;
+    qsizetype copied = 0;
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch m = ecma::matchAt(verseHeadRe(), text, from);
+        if (!m.hasMatch())
+            break;
+        // The greedy repetition of the tail, one item after another from where the verse ends.
+        qsizetype end = m.capturedEnd(0);
+        for (;;) {
+            const QRegularExpressionMatch item = ecma::matchAt(verseTailItemRe(), text, end, true);
+            if (!item.hasMatch())
+                break;
+            end = item.capturedEnd(0);
+        }
+        expanded += QStringView(text).sliced(copied, m.capturedStart(0) - copied);
         const QString book = stripBookMarks(m.captured(1));
         if ((needsBoundary(book) && !singleCharBoundaryOk(text, m.capturedStart(0))) ||
-            leadingZero(m.capturedView(3)))
-            return m.captured(0);
-        unit = chapterUnit(book);
-        return book + m.captured(2) + unit + m.captured(3) + u"节"_s + expandVerseTail(m.captured(4), unit);
-    });
+            leadingZero(m.capturedView(3))) {
+            expanded += QStringView(text).sliced(m.capturedStart(0), end - m.capturedStart(0));
+        } else {
+            unit = chapterUnit(book);
+            const QString tail = text.sliced(m.capturedEnd(0), end - m.capturedEnd(0));
+            expanded += book + m.captured(2) + unit + m.captured(3) + u"节"_s + expandVerseTail(tail, unit);
+        }
+        copied = from = end;
+    }
+    expanded += QStringView(text).sliced(copied);
     return expandBareRefs(expanded, unit);
 }
 

@@ -14,6 +14,9 @@ struct TtsStatus {
     int block = 0; // page block (card) the current piece comes from
     int blocks = 1;
     bool paused = false;
+    // The engine has not begun to speak since the reading started or resumed: the bar says it is getting
+    // ready rather than reading.
+    bool waiting = false;
     std::optional<QString> message;
 
     bool operator==(const TtsStatus&) const = default;

@@ -126,7 +126,7 @@ int QtSpeechEngine::speak(const QString& text) {
     const int id = m_nextId++;
     if (!backendReady()) {
         QMetaObject::invokeMethod(
-            this, [this, id] { emit failed(id, u"语音引擎没有打开"_s); }, Qt::QueuedConnection);
+            this, [this, id] { emit refused(id, u"语音引擎没有打开"_s); }, Qt::QueuedConnection);
         return id;
     }
     if (m_waitingCancel) {
@@ -156,6 +156,13 @@ void QtSpeechEngine::stop() {
     backendStop();
     if (id > 0)
         emit cancelled(id);
+}
+
+// The plugin runs in the process: a plugin that is ready answers.
+void QtSpeechEngine::probe(int id) {
+    if (backendReady())
+        QMetaObject::invokeMethod(
+            this, [this, id] { emit answered(id); }, Qt::QueuedConnection);
 }
 
 void QtSpeechEngine::awaitCancel(int ms) {

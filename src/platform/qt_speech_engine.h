@@ -33,6 +33,7 @@ public:
     void setPitch(double pitch) override;
     int speak(const QString& text) override;
     void stop() override;
+    void probe(int id) override;
 
     // How long a stop waits for the state of a cancelled utterance that had not begun, and at most for
     // one that had.

@@ -38,6 +38,9 @@ public:
     virtual int speak(const QString& text) = 0;
     // Cancels this engine's utterances, never another program's.
     virtual void stop() = 0;
+    // Asks the engine for a sign of life: answered(id) comes once it has answered. An engine that no longer
+    // answers says nothing; the caller bounds the wait.
+    virtual void probe(int id) = 0;
 
 signals:
     void started(int id);
@@ -46,6 +49,10 @@ signals:
     void finished(int id);
     void cancelled(int id);
     void failed(int id, const QString& message);
+    // The engine did not take the text at all (its connection is gone or broken): what follows would not be
+    // taken either.
+    void refused(int id, const QString& message);
+    void answered(int probeId);
 };
 
 // Makes engines; the driver makes a new one when it rebinds.

@@ -183,8 +183,12 @@ void workerLoop(std::shared_ptr<SpeechdEngine::Shared> s) {
     }
     if (s->conn) {
         {
+            // Only our own entry: after a restart of the daemon its client ids begin again, and a newer
+            // engine may hold this one's id by now.
             std::lock_guard lock(registryMutex());
-            registry().erase(s->clientId);
+            const auto it = registry().find(s->clientId);
+            if (it != registry().end() && it->second.lock() == s)
+                registry().erase(it);
         }
         spd_cancel(s->conn);
         spd_close(s->conn);
@@ -536,7 +540,7 @@ int SpeechdEngine::speak(const QString& text) {
             if (s.owner) {
                 SpeechdEngine* target = s.owner;
                 QMetaObject::invokeMethod(
-                    target, [target, local] { emit target->failed(local, u"语音服务没有连接"_s); },
+                    target, [target, local] { emit target->refused(local, u"语音服务没有连接"_s); },
                     Qt::QueuedConnection);
             }
             return;
@@ -550,7 +554,7 @@ int SpeechdEngine::speak(const QString& text) {
             if (s.owner) {
                 SpeechdEngine* target = s.owner;
                 QMetaObject::invokeMethod(
-                    target, [target, local] { emit target->failed(local, u"语音服务没有接受这段文字"_s); },
+                    target, [target, local] { emit target->refused(local, u"语音服务没有接受这段文字"_s); },
                     Qt::QueuedConnection);
             }
             return;
@@ -570,6 +574,21 @@ int SpeechdEngine::speak(const QString& text) {
         }
     });
     return local;
+}
+
+void SpeechdEngine::probe(int id) {
+    // A question the daemon answers at once over our own connection, behind whatever the worker does: a
+    // worker stuck on a daemon that stopped answering never gets to it.
+    post([id](Shared& s) {
+        if (!s.conn || spd_execute_command(s.conn, "GET OUTPUT_MODULE") != 0)
+            return;
+        std::lock_guard lock(s.m);
+        if (!s.owner)
+            return;
+        SpeechdEngine* target = s.owner;
+        QMetaObject::invokeMethod(
+            target, [target, id] { emit target->answered(id); }, Qt::QueuedConnection);
+    });
 }
 
 void SpeechdEngine::stop() {

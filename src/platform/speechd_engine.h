@@ -32,6 +32,7 @@ public:
     void setPitch(double pitch) override;
     int speak(const QString& text) override;
     void stop() override;
+    void probe(int id) override;
 
     // The SSML of a text: escaped, with marks of their offsets.
     static QString toSsml(const QString& text);

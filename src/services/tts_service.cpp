@@ -28,8 +28,9 @@ const QString kNoChinese =
 const QString kNotStarted = u"朗读没能启动："_s;
 const QString kNothingToRead = u"这一里暂时没有可朗读的内容"_s;
 const QString kNoAnswer = u"朗读引擎没有响应，请稍后再试"_s;
+// Shown beside the bar's 「再试一次」, which connects to the engine anew and reads again.
 const QString kInterrupted =
-    u"朗读中断了：这台设备的语音引擎没能读出内容。请到「设置 → 文字转语音输出」确认默认引擎可用，再回来点「刷新语音」。"_s;
+    u"朗读中断了：这台设备的语音引擎没能读出内容。可以点「再试一次」重新连接语音引擎。"_s;
 
 double clampRate(double r) {
     return std::clamp(r, kMinRate, kMaxRate);
@@ -65,6 +66,8 @@ TtsService::~TtsService() {
     m_life.reset();
     m_beginTimer.reset();
     m_pieceTimer.reset();
+    m_quietTimer.reset();
+    m_probeTimer.reset();
     // A loop waiting for its piece ends when it resumes and finds the service gone.
     if (m_pieceWait)
         std::exchange(m_pieceWait, {})->complete(false);
@@ -81,6 +84,59 @@ void TtsService::bindEngine() {
     connect(e, &SpeechEngine::finished, this, &TtsService::onEnded);
     connect(e, &SpeechEngine::cancelled, this, &TtsService::onEnded);
     connect(e, &SpeechEngine::failed, this, &TtsService::onFailed);
+    connect(e, &SpeechEngine::refused, this, &TtsService::onRefused);
+    connect(e, &SpeechEngine::answered, this, &TtsService::onAnswered);
+}
+
+// A sign that the engine speaks the piece: the watch starts again, and a reading that was getting ready
+// now reads.
+void TtsService::sawLife() {
+    armQuiet();
+    if (m_waiting) {
+        m_waiting = false;
+        emitStatus();
+    }
+}
+
+void TtsService::armQuiet() {
+    if (m_pieceId < 0)
+        return;
+    m_probeTimer.reset(); // whatever probe is out, this answers it
+    m_probeId = -1;
+    m_quietTimer = Platform::clock().startTimer(this, kQuietLimitMs, false, [this] { sendProbe(); });
+}
+
+void TtsService::sendProbe() {
+    m_quietTimer.reset();
+    const int id = ++m_lastProbeId;
+    m_probeId = id;
+    m_probeTimer = Platform::clock().startTimer(this, kProbeLimitMs, false, [this] {
+        log(u"TTS engine did not answer within %1 s"_s.arg(kProbeLimitMs / 1000));
+        m_trouble = Trouble::stalled;
+        finishChunk();
+    });
+    m_engine->probe(id); // may answer at once
+}
+
+void TtsService::onAnswered(int probeId) {
+    if (probeId != m_probeId)
+        return;
+    m_probeId = -1;
+    m_probeTimer.reset();
+    armQuiet();
+}
+
+void TtsService::onRefused(int id, const QString& message) {
+    if (m_inSpeak) {
+        m_early.append({EarlyEvent::Refused, id, 0, message});
+        return;
+    }
+    if (id != m_pieceId)
+        return;
+    log(u"TTS speak refused: "_s + message);
+    m_trouble = Trouble::refused;
+    m_refusal = message;
+    finishChunk();
 }
 
 void TtsService::onStarted(int id) {
@@ -94,6 +150,7 @@ void TtsService::onStarted(int id) {
     m_anyBegan = true;
     m_engineSuspect = false;
     m_beginTimer.reset();
+    sawLife();
 }
 
 void TtsService::onProgress(int id, int offset) {
@@ -101,8 +158,11 @@ void TtsService::onProgress(int id, int offset) {
         m_early.append({EarlyEvent::Progress, id, offset, {}});
         return;
     }
-    if (id == m_pieceId && offset >= 0)
+    if (id != m_pieceId)
+        return;
+    if (offset >= 0)
         m_progressStart = offset;
+    sawLife();
 }
 
 void TtsService::onEnded(int id) {
@@ -110,8 +170,10 @@ void TtsService::onEnded(int id) {
         m_early.append({EarlyEvent::Ended, id, 0, {}});
         return;
     }
-    if (id == m_pieceId)
-        finishChunk();
+    if (id != m_pieceId)
+        return;
+    m_waiting = false;
+    finishChunk();
 }
 
 void TtsService::onFailed(int id, const QString& message) {
@@ -139,6 +201,7 @@ void TtsService::emitStatus(bool paused) {
     s.block = (m_index >= 0 && m_index < m_pieceBlocks.size()) ? m_pieceBlocks[m_index] : m_blockCount - 1;
     s.blocks = m_blockCount;
     s.paused = paused;
+    s.waiting = m_waiting && !paused;
     publish(s);
 }
 
@@ -153,6 +216,9 @@ void TtsService::stopEngine() {
 void TtsService::finishChunk() {
     m_beginTimer.reset();
     m_pieceTimer.reset();
+    m_quietTimer.reset();
+    m_probeTimer.reset();
+    m_probeId = -1;
     m_pieceId = -1;
     if (std::shared_ptr<Completion<bool>> wait = std::exchange(m_pieceWait, {}))
         wait->complete(true);
@@ -183,21 +249,25 @@ QCoro::Task<std::optional<QString>> TtsService::prepareOnce() {
         if (engine != m_engine.get())
             co_return co_await prepareOnce(); // rebound meanwhile: prepare the new engine
         if (!opened) {
-            log(u"TTS prepare failed: the engine did not answer within %1 s"_s.arg(kOpenLimitMs / 1000));
+            log(u"TTS prepare failed: the engine did not answer within %1 s"_s.arg(m_openLimitMs / 1000));
             m_engineSuspect = true;
+            m_prepareError = kNoAnswer;
             co_return kNoAnswer;
         }
         const QString failure = *opened;
         if (!failure.isEmpty()) {
             log(u"TTS prepare failed: "_s + failure);
+            m_prepareError = kNotStarted + failure;
             co_return kNotStarted + failure;
         }
         engine->setRate(m_rate);
         engine->setVolume(1.0);
         engine->setPitch(1.0);
         const std::optional<QString> zhTag = tts::pickChinese(engine->languages());
-        if (!zhTag)
+        if (!zhTag) {
+            m_prepareError = kNoChinese;
             co_return kNoChinese;
+        }
         if (!m_langTags.contains(u"zh"_s))
             m_langTags.insert(u"zh"_s, *zhTag);
         useLanguage(u"zh"_s);
@@ -205,10 +275,12 @@ QCoro::Task<std::optional<QString>> TtsService::prepareOnce() {
         if (const std::optional<TtsVoice> v = voiceByName(m_voiceName))
             setVoice(*v);
         m_prepared = true;
+        m_prepareError.reset();
         co_return std::nullopt;
     } catch (const std::exception& e) {
         log(u"TTS prepare failed: "_s + QString::fromUtf8(e.what()));
-        co_return kNotStarted + QString::fromUtf8(e.what());
+        m_prepareError = kNotStarted + QString::fromUtf8(e.what());
+        co_return *m_prepareError;
     }
 }
 
@@ -218,7 +290,7 @@ QCoro::Task<std::optional<QString>> TtsService::openWithin(SpeechEngine* engine)
     m_openWait = done;
     detach(forwardOpen(engine->open(), done), "opening the speech engine");
     const std::unique_ptr<ClockTimer> limit =
-        Platform::clock().startTimer(this, kOpenLimitMs, false, [done] { done->complete(std::nullopt); });
+        Platform::clock().startTimer(this, m_openLimitMs, false, [done] { done->complete(std::nullopt); });
     const std::optional<QString> result = co_await *done;
     if (life.alive() && m_openWait == done)
         m_openWait.reset();
@@ -228,6 +300,7 @@ QCoro::Task<std::optional<QString>> TtsService::openWithin(SpeechEngine* engine)
 void TtsService::replaceEngine() {
     std::unique_ptr<SpeechEngine> old = std::exchange(m_engine, Platform::speech().create());
     bindEngine();
+    m_openLimitMs = m_engineSuspect ? kReopenLimitMs : kOpenLimitMs;
     m_prepared = false;
     m_engineSuspect = false;
     m_currentLang.reset();
@@ -316,17 +389,28 @@ QCoro::Task<std::optional<QString>> TtsService::start(QString key, QString text,
         langs.insert(it.key());
     QList<speech::SpeechPiece> pieces;
     QList<int> blocks;
-    if (!presetBlocks.isEmpty()) {
-        for (int i = 0; i < presetBlocks.size(); ++i) {
-            const QList<speech::SpeechPiece> blockPieces =
-                speech::splitSpeechPieces(speech::buildSpeechPieces(presetBlocks[i], langs));
-            pieces += blockPieces;
-            for (qsizetype k = 0; k < blockPieces.size(); ++k)
-                blocks.append(i);
+    try {
+        if (!presetBlocks.isEmpty()) {
+            for (int i = 0; i < presetBlocks.size(); ++i) {
+                const QList<speech::SpeechPiece> blockPieces =
+                    speech::splitSpeechPieces(speech::buildSpeechPieces(presetBlocks[i], langs));
+                pieces += blockPieces;
+                for (qsizetype k = 0; k < blockPieces.size(); ++k)
+                    blocks.append(i);
+            }
+        } else {
+            pieces = speech::splitSpeechPieces(speech::buildSpeechPieces(text, langs));
+            blocks = QList<int>(pieces.size(), 0);
         }
-    } else {
-        pieces = speech::splitSpeechPieces(speech::buildSpeechPieces(text, langs));
-        blocks = QList<int>(pieces.size(), 0);
+    } catch (const std::exception& e) { // a text the matcher gave up on is not read half-rewritten
+        log(u"TTS text preparation failed: "_s + QString::fromUtf8(e.what()));
+        const QString failed = kNotStarted + u"这段文字没能整理成朗读内容"_s;
+        if (!m_owner) {
+            TtsStatus status;
+            status.message = failed;
+            publish(status);
+        }
+        co_return failed;
     }
     if (pieces.isEmpty()) {
         if (!m_owner) {
@@ -356,6 +440,8 @@ QCoro::Task<std::optional<QString>> TtsService::start(QString key, QString text,
 QCoro::Task<std::optional<QString>> TtsService::loop() {
     const LifeToken::Watch life = m_life.watch();
     const int myRun = ++m_runId;
+    m_waiting = true;
+    m_trouble = Trouble::none;
     for (;;) {
         emitStatus();
         if (m_index >= m_pieces.size())
@@ -372,6 +458,8 @@ QCoro::Task<std::optional<QString>> TtsService::loop() {
         co_await speakChunk(piece.text.mid(off));
         if (!life.alive() || m_runId != myRun)
             co_return std::nullopt;
+        if (m_trouble != Trouble::none)
+            co_return engineGaveOut();
         if (m_errorCount == before || m_errorCount < 2) {
             ++m_index;
             continue;
@@ -391,20 +479,33 @@ QCoro::Task<std::optional<QString>> TtsService::loop() {
 }
 
 std::optional<QString> TtsService::abortReading() {
+    log(u"TTS aborted after %1 errors (was %2)"_s.arg(m_errorCount).arg(m_owner.value_or(QString())));
+    // An engine that began no piece of this reading did not answer: the start fails.
+    return endReading(m_anyBegan ? kInterrupted : kNoAnswer);
+}
+
+std::optional<QString> TtsService::engineGaveOut() {
+    const Trouble trouble = std::exchange(m_trouble, Trouble::none);
+    log(u"TTS reading ended: the engine %1 (was %2)"_s.arg(
+        trouble == Trouble::stalled ? u"stalled"_s : u"refused a piece"_s, m_owner.value_or(QString())));
+    if (trouble == Trouble::stalled)
+        return endReading(kNoAnswer);
+    return endReading(m_anyBegan ? kInterrupted : kNotStarted + std::exchange(m_refusal, {}));
+}
+
+std::optional<QString> TtsService::endReading(const QString& message) {
     stopEngine();
     m_engineSuspect = true;
-    const QString former = m_owner.value_or(QString());
     m_owner.reset();
     m_pieces.clear();
     m_pieceBlocks.clear();
     m_index = 0;
     m_paused = false;
-    // An engine that began no piece of this reading did not answer: the start fails.
-    const QString message = m_anyBegan ? kInterrupted : kNoAnswer;
-    TtsStatus aborted;
-    aborted.message = message;
-    publish(aborted);
-    log(u"TTS aborted after %1 errors (was %2)"_s.arg(m_errorCount).arg(former));
+    m_waiting = false;
+    TtsStatus ended;
+    ended.message = message;
+    publish(ended);
+    // A reading that was heard ends with the status alone; one that never was fails its start.
     if (m_anyBegan)
         return std::nullopt;
     return message;
@@ -422,15 +523,18 @@ QCoro::Task<void> TtsService::speakChunk(QString text) {
     m_inSpeak = true;
     m_early.clear();
     std::optional<int> id;
+    QString refusal;
     try {
         id = m_engine->speak(text);
     } catch (const std::exception& e) {
-        log(u"TTS speak failed: "_s + QString::fromUtf8(e.what()));
+        refusal = QString::fromUtf8(e.what());
+        log(u"TTS speak failed: "_s + refusal);
     }
     m_inSpeak = false;
     const QList<EarlyEvent> early = std::exchange(m_early, {});
-    if (!id) {
-        ++m_errorCount;
+    if (!id) { // the engine did not take the text
+        m_trouble = Trouble::refused;
+        m_refusal = refusal;
         finishChunk();
     } else {
         m_pieceId = *id;
@@ -448,6 +552,7 @@ QCoro::Task<void> TtsService::speakChunk(QString text) {
             log(u"TTS chunk timeout"_s);
             finishChunk();
         });
+        armQuiet();
         for (const EarlyEvent& e : early) {
             switch (e.kind) {
             case EarlyEvent::Began:
@@ -461,6 +566,9 @@ QCoro::Task<void> TtsService::speakChunk(QString text) {
                 break;
             case EarlyEvent::Failed:
                 onFailed(e.id, e.message);
+                break;
+            case EarlyEvent::Refused:
+                onRefused(e.id, e.message);
                 break;
             }
         }
@@ -504,6 +612,8 @@ void TtsService::resetReading() {
     m_blockCount = 1;
     m_index = m_resumeOffset = m_chunkOffset = m_progressStart = 0;
     m_paused = false;
+    m_waiting = false;
+    m_trouble = Trouble::none;
     finishChunk();
 }
 

@@ -52,14 +52,22 @@ public:
     double rate() const { return m_rate; }
     QString voiceName() const { return m_voiceName; }
     bool prepared() const { return m_prepared; }
+    // Why the engine is not ready: the failure of its last preparation, none once one has succeeded.
+    std::optional<QString> prepareError() const { return m_prepareError; }
     // A rebind in flight.
     bool rebinding() const { return m_rebindFlight.inFlight(); }
 
     // A piece that has not begun after this long counts as a failed one.
     static constexpr int kBeginLimitMs = 10'000;
     static constexpr int kPieceLimitMs = 180'000;
-    // Opening the engine (connecting, listing its voices) that has not answered after this long fails.
+    // An engine that has said nothing of the piece it speaks for this long is asked for a sign of life; one
+    // that has not answered that after the second bound has stalled, and the reading ends.
+    static constexpr int kQuietLimitMs = 5'000;
+    static constexpr int kProbeLimitMs = 4'000;
+    // Opening the engine (connecting, listing its voices) that has not answered after this long fails; a
+    // new engine in place of one that stopped answering has the shorter bound (the service runs already).
     static constexpr int kOpenLimitMs = 20'000;
+    static constexpr int kReopenLimitMs = 10'000;
 
 signals:
     void statusChanged(const TtsStatus& status);
@@ -76,6 +84,13 @@ private:
     QCoro::Task<std::optional<QString>> loop();
     // Ends the reading after its errors; the message for start when no piece of it began.
     std::optional<QString> abortReading();
+    // Ends the reading because the engine stalled or refused a piece; the message for start likewise.
+    std::optional<QString> engineGaveOut();
+    std::optional<QString> endReading(const QString& message);
+    // The watch over the piece being waited for: a probe after kQuietLimitMs without a sign of it.
+    void armQuiet();
+    void sendProbe();
+    void sawLife();
     QCoro::Task<void> speakChunk(QString text);
     void finishChunk();
     void bindEngine();
@@ -91,10 +106,14 @@ private:
     void onProgress(int id, int offset);
     void onEnded(int id);
     void onFailed(int id, const QString& message);
+    void onRefused(int id, const QString& message);
+    void onAnswered(int probeId);
 
     std::unique_ptr<SpeechEngine> m_engine;
     TtsStatus m_status;
     bool m_prepared = false;
+    std::optional<QString> m_prepareError;
+    int m_openLimitMs = kOpenLimitMs; // for the opening of the current engine
     std::optional<QString> m_owner;
     std::optional<QString> m_pendingOwner; // the key of a start still preparing the engine
     std::optional<QString> m_currentLang;
@@ -112,6 +131,7 @@ private:
     int m_progressStart = 0;
     int m_runId = 0;
     bool m_paused = false;
+    bool m_waiting = false; // the engine has not begun to speak since the loop began
     // The engine stopped answering (an open or a piece's begin ran out of time, or a reading aborted): the
     // next start, once nothing reads, talks to a new one.
     bool m_engineSuspect = false;
@@ -125,9 +145,17 @@ private:
     bool m_pieceBegan = false;
     std::unique_ptr<ClockTimer> m_beginTimer;
     std::unique_ptr<ClockTimer> m_pieceTimer;
+    std::unique_ptr<ClockTimer> m_quietTimer;
+    std::unique_ptr<ClockTimer> m_probeTimer;
+    int m_probeId = -1; // the probe whose answer is awaited
+    int m_lastProbeId = 0;
+    // What ended the wait for the piece on the engine's side: it stalled, or it refused the text.
+    enum class Trouble { none, stalled, refused };
+    Trouble m_trouble = Trouble::none;
+    QString m_refusal;
     // What the engine reported from inside speak(), before its id was known; replayed once it is.
     struct EarlyEvent {
-        enum Kind { Began, Progress, Ended, Failed } kind;
+        enum Kind { Began, Progress, Ended, Failed, Refused } kind;
         int id;
         int offset;
         QString message;

@@ -113,15 +113,16 @@ void TtsBar::setPreparing(bool preparing) {
 }
 
 void TtsBar::refresh() {
+    // Until the engine has begun to speak there is nothing to count or pause; stopping gives the start up.
+    const bool preparing = m_preparing || (m_status.waiting && !m_status.paused);
     const bool paused = m_status.paused && !m_preparing;
     m_icon->setPixmap(
         Icons::pixmap(paused ? u"pause_circle_filled" : u"equalizer", 18, kAccent, devicePixelRatioF()));
-    m_text->setText(m_preparing ? u"准备朗读…"_s : statusText(m_status));
-    const QString counter = m_preparing ? QString() : counterText(m_status);
+    m_text->setText(preparing ? u"准备朗读…"_s : statusText(m_status));
+    const QString counter = preparing ? QString() : counterText(m_status);
     m_counter->setText(counter);
     m_counter->setVisible(!counter.isEmpty());
-    // Nothing to pause yet; stopping gives the start up.
-    m_pauseResume->setEnabled(!m_preparing);
+    m_pauseResume->setEnabled(!preparing);
     m_pauseResume->setText(paused ? u"继续"_s : u"暂停"_s);
     m_pauseResume->setIcon(Icons::icon(paused ? u"play_arrow" : u"pause", kAccent));
 }

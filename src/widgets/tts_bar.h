@@ -21,7 +21,8 @@ public:
 
     void setStatus(const TtsStatus& status);
     const TtsStatus& status() const { return m_status; }
-    // A start of this page that is still getting the engine ready: "准备朗读…" in place of the status.
+    // A start of this page that is still getting the engine ready: "准备朗读…" in place of the status, as for
+    // a reading the engine has not begun to speak.
     void setPreparing(bool preparing);
     bool isPreparing() const { return m_preparing; }
 

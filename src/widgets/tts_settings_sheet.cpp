@@ -29,6 +29,7 @@ const QColor kSheet(0xFF2F2A25);
 const QColor kAccent(0xFFD4A574);
 const QColor kInstalled(0xFF7FB069);
 const QColor kMissing(0xFFC0885A);
+const QString kNoVoices = u"这台设备没有列出可选音色，继续使用系统默认。"_s;
 constexpr double kMinRate = 0.28;
 constexpr double kStep = 0.02;
 constexpr int kSteps = 22;
@@ -146,7 +147,7 @@ TtsSettingsSheet::TtsSettingsSheet(QWidget* parent)
 
     column->addWidget(text(u"音色"_s, white(0.7), 13, u"ttsVoiceTitle"_s));
     column->addSpacing(8);
-    m_noVoices = text(u"这台设备没有列出可选音色，继续使用系统默认。"_s, white(0.38), 12, u"ttsNoVoices"_s);
+    m_noVoices = text(kNoVoices, white(0.38), 12, u"ttsNoVoices"_s);
     column->addWidget(m_noVoices);
     m_voiceBox = new QWidget;
     m_voiceBox->setObjectName(u"ttsVoices"_s);
@@ -236,6 +237,9 @@ void TtsSettingsSheet::rebuildVoices() {
         delete item;
     }
     m_chips.clear();
+    // Lists that the engine never gave say why, not that there is nothing.
+    const std::optional<QString> trouble = TtsService::instance().prepareError();
+    m_noVoices->setText(trouble ? u"没能读到音色列表："_s + *trouble : kNoVoices);
     m_noVoices->setVisible(m_voices.isEmpty());
     m_voiceBox->setVisible(!m_voices.isEmpty());
     if (m_voices.isEmpty())
@@ -294,13 +298,14 @@ void TtsSettingsSheet::rebuildForeign() {
 QWidget* TtsSettingsSheet::foreignRow(const QString& name, const QString& key, const QString& hint,
                                       bool always) {
     const bool installed = always || m_foreign.value(key, false);
+    const bool unknown = !installed && TtsService::instance().prepareError().has_value();
     const std::optional<QString> tag = TtsService::instance().voiceTagOf(key);
     auto* row = new QWidget;
     row->setObjectName(u"ttsForeign_"_s + key);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(new Dot(installed ? kInstalled : kMissing), 0, Qt::AlignTop);
+    layout->addWidget(new Dot(installed ? kInstalled : unknown ? white(0.38) : kMissing), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     if (installed) {
@@ -309,6 +314,10 @@ QWidget* TtsSettingsSheet::foreignRow(const QString& name, const QString& key, c
             line += u"（"_s + *tag + u"）"_s;
         line += u"，字源原文会用原文语言朗读"_s;
         texts->addWidget(text(line, kAccent, 12, u"ttsForeignText_"_s + key));
+    } else if (unknown) {
+        texts->addWidget(text(name + u"：没能查到"_s, white(0.7), 12, u"ttsForeignText_"_s + key));
+        texts->addWidget(note(u"语音引擎没有给出语音列表，可点「刷新语音」再查一次"_s, white(0.38), 11,
+                              u"ttsForeignHint_"_s + key, 1.4));
     } else {
         texts->addWidget(text(name + u"：未安装"_s, white(0.7), 12, u"ttsForeignText_"_s + key));
         texts->addWidget(note(hint, white(0.38), 11, u"ttsForeignHint_"_s + key, 1.4));

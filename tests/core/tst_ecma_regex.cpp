@@ -15,6 +15,7 @@ private slots:
     void replaceAllExpandsTemplates_data();
     void replaceAllExpandsTemplates();
     void replaceAllWithFunction();
+    void aMatcherThatGivesUpIsNoNoMatch();
 };
 
 void TestEcmaRegex::matchesLikeEcmaScript_data() {
@@ -156,6 +157,23 @@ void TestEcmaRegex::replaceAllWithFunction() {
         return m.captured(0).toInt() % 2 ? u"奇"_s : u"偶"_s;
     });
     QCOMPARE(out, u"奇 和 偶 和 x"_s);
+}
+
+// A repeated group with choices inside keeps a frame per repetition: PCRE2 gives up on a long subject, and
+// that is an error, never "nothing matched".
+void TestEcmaRegex::aMatcherThatGivesUpIsNoNoMatch() {
+    const QRegularExpression re = ecma::regex(u"诗((?:\\s*、\\s*(?:\\d{1,3}\\s*:\\s*)?\\d{1,3})*)");
+    QVERIFY(re.isValid());
+    QCOMPARE(ecma::replaceAll(u"诗、1、2:3。诗、4"_s, re, u"[$1]"), u"[、1、2:3]。[、4]"_s);
+    const QString subject = u"引诗"_s + QString(u"、7"_s).repeated(50000);
+    QVERIFY_THROWS_EXCEPTION(ecma::MatchError, ecma::replaceAll(subject, re, u"x"));
+    QVERIFY_THROWS_EXCEPTION(
+        ecma::MatchError,
+        ecma::replaceAll(subject, re, [](const QRegularExpressionMatch&) { return QString(); }));
+    QVERIFY_THROWS_EXCEPTION(ecma::MatchError, ecma::matchAll(re, subject));
+    QVERIFY_THROWS_EXCEPTION(ecma::MatchError, ecma::matchAt(re, subject, 0));
+    // A pattern that does not match stays a plain "no match".
+    QVERIFY(!ecma::matchAt(ecma::regex(u"约"), subject, 0).hasMatch());
 }
 
 QTEST_GUILESS_MAIN(TestEcmaRegex)

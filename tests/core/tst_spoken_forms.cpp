@@ -59,6 +59,8 @@ private slots:
         row("wide space between book and chapter", u"约翰福音\u30003:16"_s, u"约翰福音3章16节"_s);
         row("U+0085 is white space", u"约翰福音\u00853:16"_s, u"约翰福音3章16节"_s);
         row("no colon, no change", u"约翰福音3章"_s, u"约翰福音3章"_s);
+        row("a list mark without a verse", u"罗马书8:28、"_s, u"罗马书8章28节、"_s);
+        row("a range to a chapter without its verse", u"创世记1:1-2:"_s, u"创世记1章1节至2节:"_s);
         row("polyphone", u"他很兴奋"_s, u"他很激动"_s);
         row("next char keeps", u"戴着手表"_s, u"戴着手表"_s);
         row("prev and next keep", u"听着重新开始"_s, u"听着重新开始"_s);
@@ -112,6 +114,26 @@ private slots:
         QVERIFY(!speech::singleCharBoundaryOk(u"大约3:16"_s, 1));
         QVERIFY(!speech::singleCharBoundaryOk(u"\u3400约3:16"_s, 1));
         QVERIFY(speech::singleCharBoundaryOk(u"\U00020000约3:16"_s, 2)); // an astral ideograph is "other"
+    }
+
+    // A reference followed by thousands of further verses is spelled out whole: the matcher never gives up
+    // on the tail, however long the line.
+    void hugeTails_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("8,191 verses after a psalm") << u"诗篇23:1"_s + QString(u"、7"_s).repeated(8191)
+                                                    << u"诗篇23篇1节"_s + QString(u"、7节"_s).repeated(8191);
+        QTest::newRow("100 kB of ranges, then another reference")
+            << u"罗马书8:28"_s + QString(u"，3-4"_s).repeated(25000) + u"，又见约翰福音3:16"_s
+            << u"罗马书8章28节"_s + QString(u"、3节至4节"_s).repeated(25000) + u"，又见约翰福音3章16节"_s;
+        QTest::newRow("a tail of chapter ranges")
+            << u"创世记1:1"_s + QString(u"-2:3"_s).repeated(20000)
+            << u"创世记1章1节"_s + QString(u"至2章3节"_s).repeated(20000);
+    }
+    void hugeTails() {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(speech::applySpokenForms(line), expected);
     }
 
     void everyReferenceOfALongLine() {

@@ -4,6 +4,7 @@
 #include "support/speech_daemon.h"
 #include "support/test_platform.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextToSpeech>
@@ -57,15 +58,29 @@ class TestQtSpeechEngine : public QObject {
 private slots:
     void unknownPluginFailsToOpen() {
         QtSpeechEngine engine(u"lumavo-no-such-plugin"_s);
-        QSignalSpy failed(&engine, &SpeechEngine::failed);
-        const int id = engine.speak(u"甲"_s); // before it opened: fails, never throws
-        QVERIFY(failed.wait(1000));
-        QCOMPARE(failed.first().first().toInt(), id);
+        QSignalSpy refused(&engine, &SpeechEngine::refused);
+        const int id = engine.speak(u"甲"_s); // before it opened: refused, never thrown
+        QVERIFY(refused.wait(1000));
+        QCOMPARE(refused.first().first().toInt(), id);
         const QString first = runTask(engine.open());
         QVERIFY(!first.isEmpty());
         QCOMPARE(runTask(engine.open()), first); // the first answer stays
         QVERIFY(engine.languages().isEmpty());
         engine.stop();
+        // A plugin that is not there gives no sign of life.
+        QSignalSpy answered(&engine, &SpeechEngine::answered);
+        engine.probe(7);
+        QCoreApplication::processEvents(); // where an answer would come
+        QVERIFY(answered.isEmpty());
+    }
+
+    void aReadyPluginAnswersAProbe() {
+        FakeClock clock;
+        ScriptedQtEngine engine(&clock);
+        QSignalSpy answered(&engine, &SpeechEngine::answered);
+        engine.probe(7);
+        QVERIFY(answered.wait(1000));
+        QCOMPARE(answered.first().first().toInt(), 7);
     }
 
     // A script of steps: "say" speaks the next text (A, B, C...), "stop" stops, "S" and "R" are the

@@ -181,6 +181,95 @@ private slots:
         QVERIFY(waitFor([] { return SpeechdEngine::closingWorkers() == 0; })); // before the daemon goes
     }
 
+    // A daemon that stops answering in the middle of a reading: a quiet stretch brings a probe, which a live
+    // daemon answers and a stalled one does not, and the reading ends with the message within the bounds.
+    void aDaemonThatStallsInTheMiddleOfAReading() {
+#ifndef Q_OS_UNIX
+        QSKIP("needs POSIX signals");
+#endif
+        SpeechDaemon daemon;
+        if (!daemon.start())
+            QFAIL("speech-dispatcher did not start (scripts/install-deps.sh --test installs it)");
+        qputenv("SPEECHD_ADDRESS", daemon.address());
+        {
+            TestPlatform p;
+            QPointer<SpeechdEngine> engine;
+            p.speech.make = [&engine] {
+                auto made = std::make_unique<SpeechdEngine>();
+                engine = made.get();
+                return made;
+            };
+            TtsService& tts = TtsService::instance();
+            QString text;
+            for (int i = 0; i < 16; ++i)
+                text += QString(u"这是一句慢慢读出来的话，"_s).repeated(12) + u"读完了。"_s;
+            auto reading = startReading(text);
+            QVERIFY(waitFor([&] { return (tts.status().owner && !tts.status().waiting) || reading->done; }));
+            QVERIFY2(!reading->done, qPrintable(reading->error.value_or(u"?"_s)));
+            QVERIFY(tts.status().total >= 16);
+
+            // Live: the probe after a quiet stretch is answered. The clock moves right after a mark of the
+            // piece being spoken, when the driver is surely waiting for that piece.
+            QSignalSpy answered(engine.data(), &SpeechEngine::answered);
+            bool quietPassed = false;
+            const QMetaObject::Connection onMark = connect(engine.data(), &SpeechEngine::progress, this, [&] {
+                if (!std::exchange(quietPassed, true))
+                    p.clock.advance(TtsService::kQuietLimitMs);
+            });
+            QVERIFY(waitFor([&] { return !answered.isEmpty(); }));
+            disconnect(onMark);
+            flushPostedEvents();
+            QVERIFY(tts.status().owner.has_value());
+
+            QVERIFY(daemon.suspend());
+            flushPostedEvents();
+            int passed = 0;
+            while (tts.status().owner &&
+                   passed < 2 * (TtsService::kQuietLimitMs + TtsService::kProbeLimitMs)) {
+                p.clock.advance(500);
+                passed += 500;
+                flushPostedEvents();
+            }
+            QCOMPARE(tts.status().owner, std::nullopt);
+            QCOMPARE(tts.status().message, kNoAnswer);
+            QVERIFY(waitFor([&] { return reading->done; }));
+            QCOMPARE(reading->error, std::nullopt); // it was heard: the status says it
+            QVERIFY(daemon.resume());
+        }
+        QVERIFY(waitFor([] { return SpeechdEngine::closingWorkers() == 0; })); // before the daemon goes
+    }
+
+    // After the daemon restarts, its client ids begin again: the old engine's connection refuses what it is
+    // given, and its worker, closing, leaves the new engine that has its id its events.
+    void anEngineOfARestartedDaemonKeepsItsEvents() {
+        auto first = std::make_unique<SpeechDaemon>();
+        if (!first->start())
+            QFAIL("speech-dispatcher did not start (scripts/install-deps.sh --test installs it)");
+        qputenv("SPEECHD_ADDRESS", first->address());
+        auto old = std::make_unique<SpeechdEngine>();
+        QCOMPARE(runTask(old->open(), 60000), QString());
+        first.reset();
+        QSignalSpy refused(old.get(), &SpeechEngine::refused);
+        old->speak(u"你好。"_s);
+        QVERIFY(waitFor([&] { return !refused.isEmpty(); }));
+
+        SpeechDaemon second;
+        if (!second.start())
+            QFAIL("speech-dispatcher did not start again");
+        qputenv("SPEECHD_ADDRESS", second.address());
+        {
+            SpeechdEngine fresh;
+            QCOMPARE(runTask(fresh.open(), 60000), QString());
+            old.reset();
+            QVERIFY(waitFor([] { return SpeechdEngine::closingWorkers() == 1; }));
+            QSignalSpy finished(&fresh, &SpeechEngine::finished);
+            const int id = fresh.speak(u"你好。"_s);
+            QVERIFY(waitFor([&] { return !finished.isEmpty(); }));
+            QCOMPARE(finished.first().first().toInt(), id);
+        }
+        QVERIFY(waitFor([] { return SpeechdEngine::closingWorkers() == 0; }));
+    }
+
     void speaksThroughTheDaemon() {
         SpeechDaemon daemon;
         if (!daemon.start())

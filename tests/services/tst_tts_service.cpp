@@ -132,7 +132,9 @@ private slots:
         QCOMPARE(out->error, std::nullopt);
         const TtsStatus s = TtsService::instance().status();
         QCOMPARE(s.owner, std::nullopt);
-        QVERIFY(s.message->startsWith(u"朗读中断了："_s));
+        // Said where the bar shows it, beside its 「再试一次」.
+        QCOMPARE(s.message,
+                 u"朗读中断了：这台设备的语音引擎没能读出内容。可以点「再试一次」重新连接语音引擎。"_s);
         QVERIFY(engine(p).stops >= 1);
     }
 
@@ -482,6 +484,176 @@ private slots:
         settleEvents();
         QVERIFY(single->done);
         QCOMPARE(single->error, u"朗读引擎没有响应，请稍后再试"_s);
+    }
+
+    // An engine that stops answering, wherever the reading is, ends it within the quiet and probe bounds
+    // with the message; the start fails when nothing of the reading was heard, and the next start talks to
+    // a new engine.
+    void aStalledEngineEndsTheReadingWithinTheBound_data() {
+        QTest::addColumn<int>("piecesRead"); // pieces that ended before the stall
+        QTest::addColumn<bool>("began");     // the stalled piece began before the stall
+        QTest::addColumn<int>("marks");      // progress marks of the stalled piece before the stall
+        QTest::newRow("at the first piece, before it began") << 0 << false << 0;
+        QTest::newRow("in the middle, before the piece began") << 4 << false << 0;
+        QTest::newRow("in the middle of a piece") << 4 << true << 0;
+        QTest::newRow("after marks of a piece") << 4 << true << 3;
+    }
+    void aStalledEngineEndsTheReadingWithinTheBound() {
+        QFETCH(int, piecesRead);
+        QFETCH(bool, began);
+        QFETCH(int, marks);
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.beginAtOnce = false; };
+        const auto out = read(u"s#1"_s, sentences(16, 150)); // one piece per sentence
+        QCOMPARE(TtsService::instance().status().total, 16);
+        for (int i = 0; i < piecesRead; ++i) {
+            engine(p).begin();
+            p.clock.advance(3000);
+            finishPiece(p);
+        }
+        if (began)
+            engine(p).begin();
+        for (int i = 0; i < marks; ++i) {
+            p.clock.advance(1000);
+            engine(p).mark(4 * (i + 1));
+        }
+        settleEvents();
+        engine(p).answerProbes = false; // stalled from here on
+        const int stalledAt = TtsService::instance().status().index;
+        p.clock.advance(TtsService::kQuietLimitMs + TtsService::kProbeLimitMs - 1);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        QCOMPARE(TtsService::instance().status().index, stalledAt);
+        QCOMPARE(engine(p).probes.size(), 1);
+        p.clock.advance(1);
+        settleEvents();
+        QVERIFY(out->done);
+        const bool heard = piecesRead > 0 || began;
+        QCOMPARE(out->error,
+                 heard ? std::nullopt : std::optional<QString>(u"朗读引擎没有响应，请稍后再试"_s));
+        TtsStatus gaveUp;
+        gaveUp.message = u"朗读引擎没有响应，请稍后再试"_s;
+        QCOMPARE(TtsService::instance().status(), gaveUp);
+        QCOMPARE(p.clock.pendingTimers(), 0);
+
+        p.speech.setUp = {};
+        read(u"s#1"_s, u"甲。"_s);
+        QCOMPARE(p.speech.created, 2);
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        runTask(TtsService::instance().stop());
+    }
+
+    // A live engine is asked after every quiet stretch and answers: a long piece without progress reports
+    // reads to its end; an engine that reports progress is never asked.
+    void aLongPieceOnALiveEngineReadsToItsEnd() {
+        TestPlatform p;
+        const auto out = read(u"s#1"_s, u"甲。\n\n乙。"_s, {u"甲。"_s, u"乙。"_s});
+        for (int s = 0; s < 120; s += 2)
+            p.clock.advance(2000);
+        settleEvents();
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        QCOMPARE(TtsService::instance().status().index, 0);
+        QVERIFY(engine(p).probes.size() >= 120 / 5 - 1);
+        finishPiece(p);
+        QCOMPARE(TtsService::instance().status().index, 1);
+        const qsizetype asked = engine(p).probes.size();
+        for (int s = 0; s < 60; s += 2) {
+            p.clock.advance(2000);
+            engine(p).mark(s);
+        }
+        settleEvents();
+        QCOMPARE(engine(p).probes.size(), asked);
+        finishPiece(p);
+        QVERIFY(out->done);
+        QCOMPARE(out->error, std::nullopt);
+        QCOMPARE(TtsService::instance().status(), TtsStatus{});
+    }
+
+    // A start on an engine that has stalled says it is getting ready until the engine speaks, and fails after
+    // one bound. Still stalled, the next start's new engine does not open: the message after one bound again.
+    void aStartWhileTheEngineIsStalled() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) {
+            e.beginAtOnce = false;
+            e.answerProbes = false;
+        };
+        const auto out = read(u"s#1"_s, sentences(16, 150));
+        QCOMPARE(TtsService::instance().status().owner, u"s#1"_s);
+        QVERIFY(TtsService::instance().status().waiting);
+        p.clock.advance(TtsService::kBeginLimitMs - 1);
+        settleEvents();
+        QVERIFY(out->done);
+        QCOMPARE(out->error, u"朗读引擎没有响应，请稍后再试"_s);
+
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.holdOpen = true; };
+        const auto again = read(u"s#1"_s, sentences(16, 150));
+        QCOMPARE(p.speech.created, 2);
+        p.clock.advance(TtsService::kReopenLimitMs - 1);
+        settleEvents();
+        QVERIFY(!again->done);
+        p.clock.advance(1);
+        settleEvents();
+        QVERIFY(again->done);
+        QCOMPARE(again->error, u"朗读引擎没有响应，请稍后再试"_s);
+    }
+
+    // The status waits for the engine's first sign of speech after a start or a resume.
+    void theStatusWaitsForTheEngineToSpeak() {
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.beginAtOnce = false; };
+        read(u"s#1"_s, sentences(3, 60));
+        QVERIFY(TtsService::instance().status().waiting);
+        engine(p).begin();
+        settleEvents();
+        QVERIFY(!TtsService::instance().status().waiting);
+        finishPiece(p);
+        QVERIFY(!TtsService::instance().status().waiting); // the next piece of a reading that is heard
+        runTask(TtsService::instance().pause());
+        QVERIFY(!TtsService::instance().status().waiting);
+        detach(TtsService::instance().resume(), "resume");
+        settleEvents();
+        QVERIFY(TtsService::instance().status().waiting);
+        engine(p).mark(2);
+        settleEvents();
+        QVERIFY(!TtsService::instance().status().waiting);
+        runTask(TtsService::instance().stop());
+    }
+
+    // A piece the engine does not take is the engine failing: a reading not yet heard fails its start, one
+    // already heard ends with the interruption; either way the next start talks to a new engine.
+    void aRefusedPieceIsTheEngineFailing_data() {
+        QTest::addColumn<int>("piecesRead");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("first piece") << 0 << u"朗读没能启动：语音服务没有接受这段文字"_s
+                                     << u"朗读没能启动：语音服务没有接受这段文字"_s;
+        QTest::newRow("later piece")
+            << 1 << QString()
+            << u"朗读中断了：这台设备的语音引擎没能读出内容。可以点「再试一次」重新连接语音引擎。"_s;
+    }
+    void aRefusedPieceIsTheEngineFailing() {
+        QFETCH(int, piecesRead);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        TestPlatform p;
+        p.speech.setUp = [](FakeSpeechEngine& e) { e.beginAtOnce = false; };
+        const auto out = read(u"s#1"_s, u"甲。\n\n乙。"_s, {u"甲。"_s, u"乙。"_s});
+        for (int i = 0; i < piecesRead; ++i) {
+            engine(p).begin();
+            finishPiece(p);
+        }
+        engine(p).refuse(u"语音服务没有接受这段文字"_s);
+        settleEvents();
+        QVERIFY(out->done);
+        QCOMPARE(out->error, error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+        QCOMPARE(TtsService::instance().status().message, message);
+        QCOMPARE(TtsService::instance().status().owner, std::nullopt);
+        QCOMPARE(engine(p).spoken.size(), piecesRead + 1); // nothing more was given to it
+        p.speech.setUp = {};
+        read(u"s#1"_s, u"丙。"_s);
+        QCOMPARE(p.speech.created, 2);
+        QCOMPARE(engine(p).spoken, QStringList{u"丙。"_s});
+        runTask(TtsService::instance().stop());
     }
 
     // A start that fails while another page reads leaves that reading and its status alone.

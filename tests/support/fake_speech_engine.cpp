@@ -52,6 +52,12 @@ void FakeSpeechEngine::stop() {
     ++stops;
 }
 
+void FakeSpeechEngine::probe(int id) {
+    probes << id;
+    if (answerProbes)
+        emit answered(id);
+}
+
 void FakeSpeechEngine::begin(int id) {
     emit started(idOr(id));
 }
@@ -70,6 +76,10 @@ void FakeSpeechEngine::cancel(int id) {
 
 void FakeSpeechEngine::fail(const QString& message, int id) {
     emit failed(idOr(id), message);
+}
+
+void FakeSpeechEngine::refuse(const QString& message, int id) {
+    emit refused(idOr(id), message);
 }
 
 std::unique_ptr<SpeechEngine> FakeSpeechEngineFactory::create() {

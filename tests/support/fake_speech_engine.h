@@ -31,13 +31,15 @@ public:
     void setPitch(double p) override { pitch = p; }
     int speak(const QString& text) override;
     void stop() override;
+    void probe(int id) override;
 
     // What the test lets it offer and answer.
     QStringList langs = {QStringLiteral("zh-CN"), QStringLiteral("en-US")};
     QList<Voice> voiceList;
-    QString openFailure;     // open() fails with this when set
-    bool holdOpen = false;   // open() waits until releaseOpen()
-    bool beginAtOnce = true; // speak() reports the begin itself
+    QString openFailure;      // open() fails with this when set
+    bool holdOpen = false;    // open() waits until releaseOpen()
+    bool beginAtOnce = true;  // speak() reports the begin itself
+    bool answerProbes = true; // probe() answers at once; otherwise the engine plays one that stalled
     void releaseOpen();
 
     // What it was told.
@@ -47,6 +49,7 @@ public:
     double rate = -1, volume = -1, pitch = -1;
     int stops = 0;
     int opens = 0;
+    QList<int> probes;
     int lastId() const { return m_nextId - 1; }
 
     // Reports for an utterance (the last one by default).
@@ -55,6 +58,7 @@ public:
     void finish(int id = -1);
     void cancel(int id = -1);
     void fail(const QString& message = QStringLiteral("boom"), int id = -1);
+    void refuse(const QString& message = QStringLiteral("not taken"), int id = -1);
 
 signals:
     void openReleased();

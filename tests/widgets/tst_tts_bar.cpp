@@ -98,6 +98,21 @@ private slots:
                  status.paused ? u"继续"_s : u"暂停"_s);
     }
 
+    // A reading the engine has not begun to speak is getting ready: nothing to count or pause yet.
+    void aReadingNotYetHeardIsGettingReady() {
+        TtsBar bar;
+        TtsStatus s = reading(0, 16, 2, 8);
+        s.waiting = true;
+        bar.setStatus(s);
+        QCOMPARE(bar.findChild<ElidedLabel*>(u"ttsBarText"_s)->text(), u"准备朗读…"_s);
+        QVERIFY(!bar.findChild<QLabel*>(u"ttsBarCounter"_s)->isVisibleTo(&bar));
+        QVERIFY(!bar.findChild<QPushButton*>(u"ttsBarPauseResume"_s)->isEnabled());
+        s.waiting = false;
+        bar.setStatus(s);
+        QCOMPARE(bar.findChild<ElidedLabel*>(u"ttsBarText"_s)->text(), u"正在朗读：第 3 / 8 屏"_s);
+        QVERIFY(bar.findChild<QPushButton*>(u"ttsBarPauseResume"_s)->isEnabled());
+    }
+
     void buttonsSignal() {
         TtsBar bar;
         bar.setStatus(reading(0, 2, 0, 1));
@@ -201,6 +216,35 @@ private slots:
         QVERIFY(lines > paragraphs + 1);
         QCOMPARE(height, int(std::ceil(lines * perLine)));
         QVERIFY(std::abs(note->textColor().alphaF() - 0.38) < 0.01); // white at 38 %
+    }
+
+    // Lists the engine never gave (it did not answer the refresh) say so, instead of "none" and "未安装".
+    void listsOfAnEngineThatDidNotAnswer() {
+        WidgetWindow w(QSize(420, 760));
+        w.p.speech.setUp = [](FakeSpeechEngine& e) { e.holdOpen = true; };
+        w.window->show();
+        detach(TtsSettingsSheet::show(w.window.get()), "sheet");
+        settleEvents();
+        auto* sheet = w.window->findChild<TtsSettingsSheet*>();
+        QVERIFY(sheet->isBusy());
+        w.p.clock.advance(TtsService::kOpenLimitMs);
+        settleEvents();
+        QVERIFY(!sheet->isBusy());
+        QCOMPARE(labelText(sheet, u"ttsNoVoices"_s), u"没能读到音色列表：朗读引擎没有响应，请稍后再试"_s);
+        QVERIFY(sheet->findChild<QLabel*>(u"ttsNoVoices"_s)->isVisibleTo(sheet));
+        QCOMPARE(labelText(sheet, u"ttsForeignText_he"_s), u"希伯来文：没能查到"_s);
+        QCOMPARE(labelText(sheet, u"ttsForeignText_el"_s), u"希腊文：没能查到"_s);
+        QCOMPARE(labelText(sheet, u"ttsForeignHint_el"_s),
+                 u"语音引擎没有给出语音列表，可点「刷新语音」再查一次"_s);
+
+        // It answers again: the refresh shows what it has.
+        w.p.speech.setUp = [](FakeSpeechEngine& e) { e.voiceList = {{u"婷婷"_s, u"zh-CN"_s, {}}}; };
+        QTest::mouseClick(sheet->findChild<QPushButton*>(u"ttsRefresh"_s), Qt::LeftButton);
+        settleEvents();
+        QCOMPARE(sheet->voiceChips().size(), 2);
+        QCOMPARE(labelText(sheet, u"ttsForeignText_he"_s), u"希伯来文：未安装"_s);
+        BottomSheet::close(sheet, -1);
+        settleEvents();
     }
 
     void noVoicesListed() {
