@@ -324,7 +324,14 @@ private slots:
         };
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression("^the updater's cancel file could not be written"));
-        QCOMPARE(f.attempt(f.offer("/a.zip", digestOf(kPackage))), UpdateResult(false, "启动更新器失败"));
+        auto task = UpdateService::performUpdate(f.offer("/a.zip", digestOf(kPackage)), {});
+        QVERIFY(TestPlatform::spinUntil([&] { return !f.p.launcher.started.isEmpty(); }));
+        // Past the wait for the updater's first line, without the real-time pace of attempt().
+        for (int i = 0; i < 100 && !task.isReady(); ++i) {
+            f.p.clock.advance(250);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(runTask(std::move(task)), UpdateResult(false, "启动更新器失败"));
         QCOMPARE(f.p.launcher.started.size(), 1);
         QCOMPARE(f.p.launcher.ended, QList<qint64>({5000}));
         f.p.clock.advance(5000);
