@@ -241,8 +241,10 @@ def lamp_entries(stage_id, section):
     if not text:
         return []
     entries = []
+    # Numbered on through the whole block, across its tables, as the reader numbers the verses: the number
+    # keys a verse's insight notes.
+    counter = 0
     for stretch in TABLE_RE.split(text)[::2]:  # split() interleaves the captured table bodies
-        counter = 0
         for entry in stretch.strip().split("📖")[1:]:
             if not entry.strip():
                 continue

@@ -191,7 +191,9 @@ QWidget* DevotionalDetailScreen::_buildUnderHeading() {
             text->setObjectName(QStringLiteral("devotionalLampIntro"));
             return text;
         }
-        m_lampList = buildLampVerseList(lamp.rawContent(), lamp.section, lamp.stage);
+        // Numbered as the reader numbers it in its section, so the note tile is that verse's.
+        m_lampList =
+            buildLampVerseList(lamp.rawContent(), lamp.section, lamp.stage, {}, nullptr, lamp.blockIndex);
         m_lampList->setObjectName(QStringLiteral("devotionalLampList"));
         return m_lampList;
     }

@@ -5,6 +5,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/buttons.h"
 #include "ui/color_math.h"
+#include "ui/discard_guard.h"
 #include "ui/growing_text_field.h"
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
@@ -62,17 +63,28 @@ DevotionalNoteSheet::DevotionalNoteSheet(QString noteKey, const QString& title, 
     connect(m_done, &QPushButton::clicked, this, [this] {
         // A text the store refused gets one more try; the sheet stays open while it is not stored.
         if (!m_saved)
-            store(m_field->text());
+            store(m_field->text(), true);
         if (m_saved)
             BottomSheet::close(this, 1);
     });
     layout->addSpacing(4);
     layout->addWidget(m_done);
+
+    m_guard = new DiscardGuard(this, {QStringLiteral("改动还没有保存"),
+                                      QStringLiteral("这段文字没能保存。现在关闭，改动就会丢失。"),
+                                      QStringLiteral("放弃改动")});
+    m_guard->retry = [this] {
+        store(m_field->text());
+        return m_saved;
+    };
+    connect(m_guard, &DiscardGuard::answered, this, [this](bool dropped) { m_dropped = dropped; });
 }
 
 DevotionalNoteSheet::~DevotionalNoteSheet() {
-    // The last text once more, as the sheet goes (every change was stored already).
-    persistNote(m_key, m_field->text());
+    // The last text once more, as the sheet goes (every change was stored already), unless the user
+    // chose to drop it.
+    if (!m_dropped)
+        persistNote(m_key, m_field->text());
 }
 
 bool DevotionalNoteSheet::persistNote(const QString& noteKey, const QString& text) {
@@ -86,14 +98,16 @@ QString DevotionalNoteSheet::failureText() {
     return QStringLiteral("保存失败，文字仍留在输入框里");
 }
 
-void DevotionalNoteSheet::store(const QString& text) {
+void DevotionalNoteSheet::store(const QString& text, bool retried) {
     const bool saved = persistNote(m_key, text);
-    if (!saved && m_saved)
+    if (!saved && (m_saved || retried))
         SnackBar::show(this, failureText());
     if (saved != m_saved)
         m_sourceLine->setText(
             m_source + (saved ? QStringLiteral(" · 改动已自动保存") : QStringLiteral(" · 改动没能保存")));
     m_saved = saved;
+    if (m_guard)
+        m_guard->setHolding(!saved);
 }
 
 } // namespace lumavo

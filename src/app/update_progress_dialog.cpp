@@ -72,7 +72,7 @@ QCoro::Task<void> UpdateProgressDialog::_run() {
     if (AlertDialog* dialog = AlertDialog::of(this))
         dialog->setActions({});
     // A package is never installed unchecked: without a digest the offer is asked for again first.
-    if (!m_info.sha256 || m_info.sha256->isEmpty()) {
+    if (!UpdateService::hasUsableDigest(m_info.sha256)) {
         display(0, QStringLiteral("准备下载..."));
         const std::optional<UpdateInfo> offer = co_await UpdateService::offerToInstall(m_info);
         if (!life.alive())

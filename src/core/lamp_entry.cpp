@@ -2,6 +2,11 @@
 
 #include "core/json.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace lumavo {
 
 namespace {
@@ -17,14 +22,34 @@ bool readText(const Json& obj, const char* key, QString& out) {
     return true;
 }
 
+// A whole number from 1 to INT_MAX, else 1: a number that names no block keys the first.
+int readBlockIndex(const Json& value) {
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                   ? std::max(1, int(value.get<std::uint64_t>()))
+                   : 1;
+    if (value.is_number_integer()) {
+        const std::int64_t n = value.get<std::int64_t>();
+        return n >= 1 && n <= std::numeric_limits<int>::max() ? int(n) : 1;
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        return d >= 1 && d <= std::numeric_limits<int>::max() && std::floor(d) == d ? int(d) : 1;
+    }
+    return 1;
+}
+
 } // namespace
 
 std::optional<LampEntry> LampEntry::fromJson(const Json& obj) {
     if (!obj.is_object())
         return std::nullopt;
-    if (const auto it = obj.find("blockIndex"); it != obj.end() && !it->is_null() && !it->is_number())
-        return std::nullopt;
     LampEntry e;
+    if (const auto it = obj.find("blockIndex"); it != obj.end() && !it->is_null()) {
+        if (!it->is_number())
+            return std::nullopt;
+        e.blockIndex = readBlockIndex(*it);
+    }
     const bool ok = readText(obj, "stage", e.stage) && readText(obj, "section", e.section) &&
                     readText(obj, "ref", e.ref) && readText(obj, "text", e.text) &&
                     readText(obj, "ziyuan", e.ziyuan) && readText(obj, "chujing", e.chujing) &&

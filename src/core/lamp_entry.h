@@ -19,6 +19,9 @@ struct LampEntry {
     QString luodi;   // application, under 【落地】
     QString interp;  // closing interpretation
     QString intro;
+    // The verse's number in its section's 💡 block ("blockIndex"), which keys its insight notes as in the
+    // reader; 1 when absent, null or not a whole number from 1 up.
+    int blockIndex = 1;
 
     // None when a field is neither a string nor null, or "blockIndex" is neither a number nor null.
     static std::optional<LampEntry> fromJson(const Json& obj);

@@ -59,7 +59,8 @@ Card* listCard(const QColor& fill, const QString& heading, const QStringList& li
 } // namespace
 
 QString AccountDeleteScreen::offlineMessage() {
-    return QStringLiteral("本机数据已清除。若需彻底注销账号，请联网后重试，否则重开 App 仍会恢复。");
+    return QStringLiteral(
+        "账号还没有在服务器上注销。\n若需彻底注销账号，请联网后重试，否则重开 App 仍会恢复。");
 }
 
 QString AccountDeleteScreen::wipeFailedMessage() {
@@ -195,17 +196,15 @@ QCoro::Task<void> AccountDeleteScreen::_doDelete() {
         SnackBar::show(this, wipeFailedMessage());
         co_return;
     }
-    if (!confirmed)
-        SnackBar::show(this, offlineMessage(), 5000);
-
     AlertDialogOptions options;
     options.dismissible = false;
     const QList<AlertAction> actions{{QStringLiteral("好的"), ButtonRole::Raised}};
-    // Without the service's word the account may still be there; the title says only what is sure.
+    // Without the service's word the account may still be there: the title says only what is sure, and the
+    // text, the one message shown, what remains to do (a snack bar beside it would say something else).
     const QString title = confirmed ? QStringLiteral("账号已注销") : QStringLiteral("本机数据已清除");
-    co_await AlertDialog::show(this, title,
-                               QStringLiteral("您的本地数据已清除。\n如需重新使用，请重新打开 App。"),
-                               actions, options);
+    const QString text =
+        confirmed ? QStringLiteral("您的本地数据已清除。\n如需重新使用，请重新打开 App。") : offlineMessage();
+    co_await AlertDialog::show(this, title, text, actions, options);
     if (!life.alive())
         co_return;
     if (NavigationStack* s = stack())

@@ -21,7 +21,7 @@ public:
     explicit AccountDeleteScreen(QWidget* parent = nullptr);
     ~AccountDeleteScreen() override;
 
-    static QString offlineMessage(); // the 5-second snack bar when the service did not confirm
+    static QString offlineMessage(); // the closing dialog's text when the service did not confirm
     static QString wipeFailedMessage();
 
     bool isConfirmed() const { return m_confirmed; }

@@ -95,7 +95,10 @@ QCoro::Task<void> LiveClassScreen::_loadClasses() {
     const LiveClassService::Fetch fetch = co_await LiveClassService::fetchLiveClasses();
     if (!life.alive() || generation != m_generation)
         co_return;
-    if (!fetch.classes) {
+    if (fetch.dropped) {
+        // The local data was wiped meanwhile: what the cleared store holds.
+        m_classes = LiveClassService::getCachedClasses();
+    } else if (!fetch.classes) {
         m_failed = true;
     } else if (fetch.fromService) {
         LiveClassService::cacheClasses(*fetch.classes);

@@ -15,6 +15,7 @@
 #include "ui/card.h"
 #include "ui/color_math.h"
 #include "ui/completion.h"
+#include "ui/discard_guard.h"
 #include "ui/elided_label.h"
 #include "ui/icons.h"
 #include "ui/navigation_stack.h"
@@ -465,8 +466,13 @@ QCoro::Task<void> MyRecordsScreen::_import() {
         field->setObjectName(u"manualPasteField"_s);
         field->setPlaceholderText(u"把备份文本粘贴到这里"_s);
         field->setFixedHeight(field->fontMetrics().lineSpacing() * 8 + 12);
-        connect(field, &QPlainTextEdit::textChanged, field,
-                [field, typed] { *typed = field->toPlainText(); });
+        // Pasted text is not thrown away by a stray tap beside the dialog or Esc: that asks first.
+        auto* guard = new DiscardGuard(
+            field, {u"粘贴的文本还没有导入"_s, u"现在关闭，粘贴的文本就会丢失。"_s, u"放弃文本"_s});
+        connect(field, &QPlainTextEdit::textChanged, field, [field, typed, guard] {
+            *typed = field->toPlainText();
+            guard->setHolding(!text::isBlank(*typed));
+        });
         const QList<AlertAction> importOrNot{AlertAction{u"取消"_s},
                                              AlertAction{u"导入"_s, ButtonRole::Raised}};
         const int go = co_await AlertDialog::show(this, u"手动粘贴"_s, field, importOrNot);

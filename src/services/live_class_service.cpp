@@ -7,6 +7,7 @@
 #include "platform/url_opener.h"
 #include "services/access_service.h"
 #include "services/api_request.h"
+#include "services/local_data_wipe.h"
 
 #include <QUrl>
 
@@ -32,6 +33,7 @@ std::optional<QList<LiveClassInfo>> readClasses(const Json& array) {
 
 QCoro::Task<LiveClassService::Fetch> LiveClassService::fetchLiveClasses() {
     Fetch result;
+    const quint64 generation = LocalDataWipe::generation();
     try {
         const QString origin = co_await AccessService::getApiBase();
         if (origin.isEmpty()) {
@@ -42,6 +44,10 @@ QCoro::Task<LiveClassService::Fetch> LiveClassService::fetchLiveClasses() {
         const QString token = co_await AccessService::getToken();
         const HttpResponse r = co_await Platform::http().send(
             ApiRequest::get(origin + QStringLiteral("/api/v1/live/rooms"), token, kLimit));
+        if (LocalDataWipe::generation() != generation) {
+            result.dropped = true;
+            co_return result;
+        }
         if (r.isOk())
             result.classes = _parseRooms(r.body);
     } catch (const std::exception&) {

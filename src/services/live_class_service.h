@@ -21,9 +21,12 @@ public:
 
     // What one fetch gave: the list, or none when the fetch failed (not the same as an empty list), and
     // whether the service was asked at all (with no origin nothing is asked and the list is empty).
+    // An answer that comes after a wipe of the local data is dropped: no list, and `dropped`, so that
+    // nothing is cached into the cleared store.
     struct Fetch {
         std::optional<QList<LiveClassInfo>> classes;
         bool fromService = false;
+        bool dropped = false;
     };
     static QCoro::Task<Fetch> fetchLiveClasses();
     // The list from the service; none when the fetch failed. Never throws.

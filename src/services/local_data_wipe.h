@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <qcoro/qcorotask.h>
 
 namespace lumavo {
@@ -17,6 +18,10 @@ public:
     // Throws StoreError when the preferences store could not be cleared; the login is gone by then and
     // nothing in memory was reset. `themeIsDark` aligns the reader's default skin with the theme.
     static QCoro::Task<void> wipeAll(bool themeIsDark);
+
+    // Raised by every wipe once the store is clear. An exchange that reads it as it starts and finds it
+    // changed when its answer comes drops the answer rather than write it into the cleared store.
+    static quint64 generation();
 };
 
 } // namespace lumavo

@@ -8,6 +8,7 @@
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
 #include "services/api_request.h"
+#include "services/local_data_wipe.h"
 #include "services/usage_tracker.h"
 
 namespace lumavo {
@@ -106,12 +107,14 @@ QCoro::Task<StatsService::Counts> StatsService::summary() {
 }
 
 QCoro::Task<void> StatsService::fetch(QString today) {
+    const quint64 generation = LocalDataWipe::generation();
     const QString origin = co_await AccessService::getApiBase();
     if (origin.isEmpty())
         co_return;
     const HttpResponse r = co_await Platform::http().send(
         ApiRequest::get(origin + QStringLiteral("/api/v1/stats/peers"), QString(), kLimit));
-    if (!r.isOk())
+    // Counts asked for before a wipe would land in the cleared store.
+    if (!r.isOk() || LocalDataWipe::generation() != generation)
         co_return;
     auto reply = parseJsonObject(r.body);
     if (!reply)

@@ -37,8 +37,8 @@ public:
     QCoro::Task<void> sync();
     // init, fullMerge, then sync, each after the one before has finished (the splash gate starts it).
     static QCoro::Task<void> startupRun();
-    // The store was cleared: the run under way ends where it waits, nothing it receives afterwards is
-    // applied or sent on, and the four fields are empty, so later calls stay idle.
+    // The login went (log-out) or the store was cleared: the run under way ends where it waits, nothing it
+    // receives afterwards is applied or sent on, and the four fields are empty, so later calls stay idle.
     void endRun();
 
     // The two maps merged, the earlier time winning per key; the local side's keys come first.

@@ -180,13 +180,16 @@ QCoro::Task<UpdateService::CheckOutcome> UpdateService::check(bool force) {
         const auto obj = parseJsonObject(r.body);
         if (!obj)
             co_return failed;
+        // The origin moves before the rest is read, so a member of the wrong type elsewhere spoils the
+        // offer but not the move; it is taken only as an origin we would call.
+        std::optional<QString> newOrigin;
+        if (const auto it = obj->find("server_api_base"); it != obj->end() && it->is_string())
+            newOrigin = acceptedOrigin(toQString(it->get<std::string>()));
+        if (newOrigin && *newOrigin != origin)
+            Platform::prefs().setString(AccessService::kApiBaseKey, *newOrigin);
         const auto reply = readReply(*obj);
         if (!reply)
             co_return failed;
-        // Taken only from a reply that is whole, and only as an origin we would call.
-        const auto newOrigin = reply->serverApiBase ? acceptedOrigin(*reply->serverApiBase) : std::nullopt;
-        if (newOrigin && *newOrigin != origin)
-            Platform::prefs().setString(AccessService::kApiBaseKey, *newOrigin);
 
         if (!reply->available) {
             co_await _applyGate(false, 0, std::nullopt, std::nullopt, std::nullopt);
@@ -288,7 +291,7 @@ UpdateInfo UpdateService::gateInfo() {
 }
 
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::offerToInstall(UpdateInfo info) {
-    if (info.sha256 && !info.sha256->isEmpty())
+    if (hasUsableDigest(info.sha256))
         co_return info;
     const CheckOutcome fresh = co_await check(true);
     if (fresh.failed)

@@ -56,6 +56,9 @@ public:
     static constexpr int kUpdaterStartWaitMs = 15000;
     static constexpr int kExitDelayMs = 800;
     static inline const QString kDownloadFailedText = QStringLiteral("下载失败，请检查网络后重试");
+    // An offer without a digest that could be checked: nothing is downloaded.
+    static inline const QString kNoDigestText =
+        QStringLiteral("更新缺少有效的校验码，无法确认安装包完整，未下载");
 
     // --- The check and the forced-update gate.
 
@@ -86,7 +89,7 @@ public:
     static bool gatePending();
     // The offer made from the stored gate (it carries no digest).
     static UpdateInfo gateInfo();
-    // The offer to install: `info` itself when it has a digest; otherwise the service is asked again
+    // The offer to install: `info` itself when it has a usable digest; otherwise the service is asked again
     // (forced), and its offer is taken when it has an address, else `info` stays. None when that check
     // failed: without a digest nothing can be installed, so nothing is downloaded.
     static QCoro::Task<std::optional<UpdateInfo>> offerToInstall(UpdateInfo info);
@@ -110,6 +113,8 @@ public:
     static QCoro::Task<bool> verifySha256(QString file, std::optional<QString> expected);
     // The same test on a digest already taken (lower-case hex).
     static bool digestMatches(const QString& actual, const std::optional<QString>& expected);
+    // Whether `expected` is 64 hex digits, the only digest a package can be checked against.
+    static bool hasUsableDigest(const std::optional<QString>& expected);
     // Lower-case hex; empty when the file cannot be read.
     static QCoro::Task<QString> sha256Of(QString file);
     static QCoro::Task<UpdateResult> _applyWindows(QString file);

@@ -53,6 +53,9 @@ QCoro::Task<UpdateResult> UpdateService::performUpdate(UpdateInfo info, Progress
     const QString address = *info.downloadUrl;
     if (!isSecureAddress(address))
         co_return UpdateResult{false, kInsecure};
+    // Without a digest to check the package against, a download could only end in a failed check.
+    if (!hasUsableDigest(info.sha256))
+        co_return UpdateResult{false, kNoDigestText};
     const auto package = co_await downloadFile(address, std::move(onProgress));
     if (!package)
         co_return UpdateResult{false, kDownloadFailedText};
@@ -102,10 +105,14 @@ QCoro::Task<QString> UpdateService::sha256Of(QString file) {
     co_return QString::fromLatin1(hash.result().toHex());
 }
 
+bool UpdateService::hasUsableDigest(const std::optional<QString>& expected) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}\\z"));
+    return expected && hex.match(*expected).hasMatch();
+}
+
 bool UpdateService::digestMatches(const QString& actual, const std::optional<QString>& expected) {
     // Never skipped: an offer without a well-formed digest cannot be installed.
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{64}\\z"));
-    if (!expected || !hex.match(*expected).hasMatch())
+    if (!hasUsableDigest(expected))
         return false;
     return !actual.isEmpty() && actual == expected->toLower();
 }
@@ -134,8 +141,10 @@ QCoro::Task<UpdateResult> UpdateService::_applyWindows(QString file) {
     const QString cancel =
         temp.filePath(UpdaterScript::cancelFileName(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     const qint64 logBefore = fileSize(log);
+    qint64 updater = 0;
     if (!launcher.startDetached(UpdaterScript::powershellPath(),
-                                UpdaterScript::arguments(scriptPath, installDir, file, pid, log, cancel)))
+                                UpdaterScript::arguments(scriptPath, installDir, file, pid, log, cancel),
+                                &updater))
         co_return UpdateResult{false, kStartFailed};
 
     // Started is not running: only the script's first log line for this process says it took over.
@@ -148,8 +157,12 @@ QCoro::Task<UpdateResult> UpdateService::_applyWindows(QString file) {
     }
     if (!started) {
         // The app goes on running, so an updater that starts late must not install over it.
-        if (!writeCancelFile(cancel))
+        // Without its cancel file nothing would stop it: it is ended instead.
+        if (!writeCancelFile(cancel)) {
             qDebug().noquote() << "the updater's cancel file could not be written:" << cancel;
+            if (!Platform::launcher().endProcess(updater))
+                qDebug().noquote() << "the updater could not be ended either, process" << updater;
+        }
         co_return UpdateResult{false, kStartFailed};
     }
     // Owned by the application, so closing the progress dialog does not stop the exit.

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
+#include "services/sync_service.h"
 
 #include <cmath>
 #include <limits>
@@ -36,6 +37,8 @@ QString UserService::devotionalDaysKey() {
 }
 
 QCoro::Task<void> UserService::logout() {
+    // First, so that a sync exchange under way sends nothing more with the token being removed.
+    SyncService::_instance().endRun();
     co_await AccessService::clearLocalAuth();
 }
 

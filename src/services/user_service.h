@@ -13,7 +13,7 @@ public:
 
     static QString devotionalDaysKey(); // "devotional_days"
 
-    // Removes the login from this device; everything else stays.
+    // Removes the login from this device and ends the sync run under way; everything else stays.
     static QCoro::Task<void> logout();
     // Adds 1 to the completed-verse count. A failing store throws StoreError.
     static QCoro::Task<void> incrementDevotionalDays();

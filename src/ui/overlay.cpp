@@ -113,8 +113,12 @@ void Overlay::mousePressEvent(QMouseEvent* e) {
 
 void Overlay::mouseReleaseEvent(QMouseEvent* e) {
     const bool outside = !panelRect().contains(e->position().toPoint());
-    if (m_pressOutside && outside && m_dismissible && e->button() == Qt::LeftButton)
-        close(-1);
+    if (m_pressOutside && outside && e->button() == Qt::LeftButton) {
+        if (m_dismissible)
+            close(-1);
+        else if (!isClosed())
+            emit dismissRefused();
+    }
     m_pressOutside = false;
     e->accept();
 }
@@ -123,6 +127,8 @@ void Overlay::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
         if (m_dismissible)
             close(-1);
+        else if (!isClosed())
+            emit dismissRefused();
         e->accept();
         return;
     }

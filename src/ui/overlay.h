@@ -43,6 +43,8 @@ public:
 
 signals:
     void closed(int result);
+    // Esc or a tap on the dimmed part while not dismissible: content may ask the user and close it.
+    void dismissRefused();
 
 protected:
     // Parented to the window of `anyWidgetInWindow`; call open() once the content is in place.

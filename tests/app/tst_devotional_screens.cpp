@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "services/devotional_note_store.h"
 #include "services/devotional_service.h"
+#include "services/insight_service.h"
 #include "services/user_service.h"
 #include "support/course_files.h"
 #include "support/flush_posted_events.h"
@@ -15,6 +16,7 @@
 #include "ui/navigation_stack.h"
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
+#include "widgets/insight_note_tile.h"
 #include "widgets/lamp_verse_block.h"
 #include "widgets/lamp_verse_list.h"
 #include "widgets/styled_text.h"
@@ -136,6 +138,33 @@ private slots:
         QCOMPARE(s.stack->top(), page);
         QVERIFY(page->isLoaded());
         QCOMPARE(s.files.reads.value(DevotionalService::kLampsPath), reads);
+    }
+
+    // The lamp's block takes the lamp's number in its section, so its note tile is the reader's tile for
+    // that verse, not the one of the section's first verse.
+    void lampBlockTakesItsNumberInTheSection_data() {
+        QTest::addColumn<QString>("blockIndex"); // JSON, empty for none
+        QTest::addColumn<int>("number");
+        QTest::newRow("second lamp of its section") << u"2"_s << 2;
+        QTest::newRow("absent") << QString() << 1;
+        QTest::newRow("null") << u"null"_s << 1;
+    }
+    void lampBlockTakesItsNumberInTheSection() {
+        QFETCH(QString, blockIndex);
+        QFETCH(int, number);
+        Json lamp = {{"stage", "stage_01"}, {"section", "1.1"}, {"ref", "希伯来书 11:8"}, {"text", "因着信"}};
+        if (!blockIndex.isEmpty())
+            lamp["blockIndex"] = Json::parse(blockIndex.toStdString());
+        Shown s(kMonday, lamp);
+        QVERIFY(s.open());
+        DevotionalDetailScreen* detail = s.openDetail();
+        QVERIFY(detail && detail->lampList());
+        QCOMPARE(detail->lampList()->blocks().size(), 1);
+        LampVerseBlock* block = detail->lampList()->blocks().first();
+        QCOMPARE(block->index(), number);
+        QVERIFY(block->noteTile());
+        QCOMPARE(block->noteTile()->key(),
+                 InsightService::key(u"stage_01"_s, u"1.1"_s, number, InsightKind::lamp));
     }
 
     void longVerseIsCutOnTheCard_data() {

@@ -23,6 +23,7 @@
 #include "ui/navigation_stack.h"
 #include "ui/placeholder_page.h"
 #include "ui/refresh_notifier.h"
+#include "ui/snack_bar.h"
 #include "widgets/record_list_view.h"
 
 #include <QLabel>
@@ -567,6 +568,88 @@ private slots:
         QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
         flushPostedEvents();
         settleEvents();
+        QTRY_VERIFY(!p.sheet<DevotionalNoteSheet>());
+        QCOMPARE(p.prefs().getString(key), u"原文！"_s);
+    }
+
+    // A sheet whose text the store refused is not closed by Esc or a tap beside it without asking: it
+    // tries again first, asks, keeps the sheet on "继续编辑" and drops the text only on "放弃改动". A
+    // refused retry from "完成" says again that it failed.
+    void refusedNoteAsksBeforeItCloses_data() {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("tap beside") << false;
+    }
+    void refusedNoteAsksBeforeItCloses() {
+        QFETCH(bool, byEsc);
+        Pages p;
+        const QString key = u"devotional_note_源::题"_s;
+        p.prefs().setString(key, u"原文"_s);
+        auto* page = p.open(new MyNotesScreen);
+        QTRY_VERIFY(page->isLoaded());
+        clickRow(page->list(), 0);
+        auto* sheet = p.sheet<DevotionalNoteSheet>();
+        QVERIFY(sheet);
+        BottomSheet* overlay = BottomSheet::of(sheet);
+        QVERIFY(overlay);
+        const auto dismissIt = [&] {
+            if (byEsc)
+                QTest::keyClick(sheet->field(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(overlay->width() / 2, 4));
+            settleEvents();
+        };
+        p.w.p.memoryPrefs()->failWrites = true;
+        sheet->field()->setFocus();
+        QTest::keyClick(sheet->field(), Qt::Key_End, Qt::ControlModifier);
+        typeText(sheet->field(), u"！"_s);
+        QCOMPARE(p.w.snack(), DevotionalNoteSheet::failureText());
+
+        SnackBar::current(sheet)->dismiss();
+        settleEvents();
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        settleEvents();
+        QCOMPARE(p.w.snack(), DevotionalNoteSheet::failureText());
+        QCOMPARE(p.sheet<DevotionalNoteSheet>(), sheet);
+
+        dismissIt();
+        QTRY_VERIFY(p.dialog());
+        QCOMPARE(p.dialog()->title(), u"改动还没有保存"_s);
+        QCOMPARE(p.dialog()->actionButton(0)->text(), u"放弃改动"_s);
+        QCOMPARE(p.dialog()->actionButton(1)->text(), u"继续编辑"_s);
+        p.answer(1);
+        QVERIFY(!p.dialog());
+        QCOMPARE(p.sheet<DevotionalNoteSheet>(), sheet);
+        QCOMPARE(sheet->field()->text(), u"原文！"_s);
+
+        dismissIt();
+        p.answer(0);
+        flushPostedEvents();
+        settleEvents();
+        QTRY_VERIFY(!p.sheet<DevotionalNoteSheet>());
+        p.w.p.memoryPrefs()->failWrites = false;
+        QCOMPARE(p.prefs().getString(key), u"原文"_s);
+    }
+
+    // A dismissal once the store takes writes again saves the text and closes without asking.
+    void refusedNoteSavedOnDismissal() {
+        Pages p;
+        const QString key = u"devotional_note_源::题"_s;
+        p.prefs().setString(key, u"原文"_s);
+        auto* page = p.open(new MyNotesScreen);
+        QTRY_VERIFY(page->isLoaded());
+        clickRow(page->list(), 0);
+        auto* sheet = p.sheet<DevotionalNoteSheet>();
+        QVERIFY(sheet);
+        p.w.p.memoryPrefs()->failWrites = true;
+        sheet->field()->setFocus();
+        QTest::keyClick(sheet->field(), Qt::Key_End, Qt::ControlModifier);
+        typeText(sheet->field(), u"！"_s);
+        p.w.p.memoryPrefs()->failWrites = false;
+        QTest::keyClick(sheet->field(), Qt::Key_Escape);
+        flushPostedEvents();
+        settleEvents();
+        QVERIFY(!p.dialog());
         QTRY_VERIFY(!p.sheet<DevotionalNoteSheet>());
         QCOMPARE(p.prefs().getString(key), u"原文！"_s);
     }

@@ -163,7 +163,7 @@ private slots:
         auto& svc = f.online();
         svc.on("GET", kCheck,
                FakeReply::json(200, R"({"update_available":true,"force":true,"latest":{"version_name":"1.5.0",
-                 "version_code":150,"download_url":"/missing.zip","sha256":"00"}})"));
+                 "version_code":150,"download_url":"/missing.zip","sha256":"0000000000000000000000000000000000000000000000000000000000000000"}})"));
         f.open();
         AlertDialog* progress = f.acceptOffer("⚠️ 必须更新到 v1.5.0", 0);
         QVERIFY(progress);
@@ -188,7 +188,7 @@ private slots:
         svc.on("GET", "/a.zip", held);
         svc.on("GET", kCheck,
                FakeReply::json(200, R"({"update_available":true,"latest":{"version_name":"1.6.0",
-                 "download_url":"/a.zip","sha256":"00"}})"));
+                 "download_url":"/a.zip","sha256":"0000000000000000000000000000000000000000000000000000000000000000"}})"));
         f.open();
         AlertDialog* progress = f.acceptOffer("发现新版本 v1.6.0", 1);
         QVERIFY(progress);
@@ -205,6 +205,30 @@ private slots:
         svc.sendPieces(1000);
         QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
         QCOMPARE(content->status(), QString("文件校验失败，请重新下载"));
+    }
+
+    // An offer whose digest cannot be checked, asked for again with the same answer: nothing is
+    // downloaded, the dialog says why, and a retry asks again.
+    void offerWithoutAUsableDigestDownloadsNothing() {
+        MainFixture f;
+        auto& svc = f.online();
+        svc.on("GET", "/a.zip", FakeReply::file(kPackage));
+        svc.on("GET", kCheck,
+               FakeReply::json(200, R"({"update_available":true,"latest":{"version_name":"1.6.0",
+                 "download_url":"/a.zip","sha256":"00"}})"));
+        f.open();
+        AlertDialog* progress = f.acceptOffer("发现新版本 v1.6.0", 1);
+        QVERIFY(progress);
+        auto* content = qobject_cast<UpdateProgressDialog*>(progress->content());
+        QVERIFY(TestPlatform::spinUntil([&] { return content->done(); }));
+        QCOMPARE(content->status(), UpdateService::kNoDigestText);
+        QCOMPARE(svc.count(kCheck), 2);
+        QCOMPARE(progress->actionButton(1)->text(), QString("重试"));
+        QTest::mouseClick(progress->actionButton(1), Qt::LeftButton);
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.count(kCheck) == 3 && content->done(); }));
+        QCOMPARE(content->status(), UpdateService::kNoDigestText);
+        QCOMPARE(svc.count("/a.zip"), 0);
+        QVERIFY(QDir(f.tmp).entryList(QDir::Files).isEmpty());
     }
 
     void storedGateAsksForTheOfferOnEveryAttempt();
@@ -301,7 +325,7 @@ void TestUpdatePrompts::failedUpdateThatCanWaitCanBeClosed() {
     MainFixture f;
     auto& svc = f.online();
     svc.on("GET", kCheck, FakeReply::json(200, R"({"update_available":true,"latest":{"version_name":"1.6.0",
-             "download_url":"/missing.zip","sha256":"00"}})"));
+             "download_url":"/missing.zip","sha256":"0000000000000000000000000000000000000000000000000000000000000000"}})"));
     f.open();
     AlertDialog* progress = f.acceptOffer("发现新版本 v1.6.0", 1);
     QVERIFY(progress);

@@ -173,6 +173,32 @@ private slots:
         QVERIFY(!LampEntry::fromJson(Json::parse(R"(["ref"])")));
     }
 
+    // The lamp's number in its section's 💡 block; 1 where the index gives none that can name a block.
+    void lampBlockIndex_data() {
+        QTest::addColumn<QString>("member"); // the "blockIndex" member's JSON, empty for none
+        QTest::addColumn<int>("number");
+        QTest::newRow("absent") << QString() << 1;
+        QTest::newRow("null") << u"null"_s << 1;
+        QTest::newRow("second") << u"2"_s << 2;
+        QTest::newRow("whole real") << u"3.0"_s << 3;
+        QTest::newRow("fraction") << u"2.5"_s << 1;
+        QTest::newRow("zero") << u"0"_s << 1;
+        QTest::newRow("negative") << u"-2"_s << 1;
+        QTest::newRow("beyond int") << u"4294967298"_s << 1;
+        QTest::newRow("beyond int64") << u"18446744073709551615"_s << 1;
+        QTest::newRow("huge real") << u"1e300"_s << 1;
+    }
+    void lampBlockIndex() {
+        QFETCH(QString, member);
+        QFETCH(int, number);
+        Json obj = {{"ref", "x"}};
+        if (!member.isEmpty())
+            obj["blockIndex"] = Json::parse(member.toStdString());
+        const auto lamp = LampEntry::fromJson(obj);
+        QVERIFY(lamp);
+        QCOMPARE(lamp->blockIndex, number);
+    }
+
     void rawContent_data() {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("raw");

@@ -2,6 +2,8 @@
 // reader knows is all used somewhere, written so that the reader finds it.
 #include "core/ecma_regex.h"
 #include "core/json.h"
+#include "core/lamp_entry.h"
+#include "core/lamp_verse_parser.h"
 #include "core/markup_line_reader.h"
 #include "core/section_markup_parser.h"
 #include "core/stopover_markup_parser.h"
@@ -509,6 +511,52 @@ private slots:
             stagesWithLamps.insert(str(lamp, "stage"));
         }
         QCOMPARE(stagesWithLamps.size(), 24);
+    }
+
+    // The daily verse keys a lamp's notes by its "blockIndex": it must be the number the reader gives the
+    // verse in its section's 💡 block (numbered on across the block's tables), or the two would write
+    // different verses' notes under one key; and no two lamps of the index may share a key (a lamp that
+    // stands outside a 💡 block has no reader tile, only its daily-verse one).
+    void lampBlockIndexIsTheReadersNumber() {
+        const auto lamps = loadAsset(u"assets/data/lamps_index.json"_s);
+        QVERIFY(lamps);
+        QHash<QString, QHash<int, QString>> refsOf; // stage/section -> number -> reference
+        for (const Section& s : ordinary_) {
+            QHash<int, QString>& refs = refsOf[s.stageId + u"/"_s + s.id];
+            for (const BlockRecord& b : SectionMarkupParser::parseAll(s.content).sections) {
+                if (b.kind != BlockKind::Lamp)
+                    continue;
+                int next = 1;
+                for (const MarkupItem& item : MarkupLineReader::readStretchesAndTables(b.content)) {
+                    if (item.kind != MarkupItem::Kind::Paragraph)
+                        continue;
+                    const LampVerseNumbers numbers = numberLampVerses(item.text, next);
+                    for (const NumberedLampVerse& v : numbers.verses)
+                        refs.insert(v.index, v.verse.ref);
+                    next = numbers.next;
+                }
+            }
+        }
+        QSet<QString> keys;
+        int inReader = 0;
+        for (const Json& lamp : (*lamps)["lamps"]) {
+            const auto entry = LampEntry::fromJson(lamp);
+            QVERIFY(entry);
+            const QString where = entry->stage + u"/"_s + entry->section + u" "_s + entry->ref;
+            QVERIFY2(lamp.contains("blockIndex"), qPrintable(where));
+            const QString key =
+                entry->stage + u"/"_s + entry->section + u"/"_s + QString::number(entry->blockIndex);
+            QVERIFY2(!keys.contains(key), qPrintable(where));
+            keys.insert(key);
+            const QHash<int, QString> refs = refsOf.value(entry->stage + u"/"_s + entry->section);
+            const bool shown = std::any_of(refs.begin(), refs.end(),
+                                           [&](const QString& ref) { return ref.contains(entry->ref); });
+            if (!shown)
+                continue;
+            ++inReader;
+            QVERIFY2(refs.value(entry->blockIndex).contains(entry->ref), qPrintable(where));
+        }
+        QVERIFY(inReader >= 80);
     }
 
     void stagesIndexCoversEveryStage() {

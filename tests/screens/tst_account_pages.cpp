@@ -167,18 +167,21 @@ private slots:
         QCOMPARE(d.stack.depth(), 1);
     }
 
+    // One message, in the dialog: without the service's word it says that the account may remain, and no
+    // snack bar says something else beside it.
     void deletion_data() {
         QTest::addColumn<int>("status"); // 0: the connection closes unanswered
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("snack");
-        QTest::newRow("200") << 200 << u"账号已注销"_s << QString();
+        QTest::addColumn<QString>("text");
+        const QString done = u"您的本地数据已清除。\n如需重新使用，请重新打开 App。"_s;
+        QTest::newRow("200") << 200 << u"账号已注销"_s << done;
         QTest::newRow("500") << 500 << u"本机数据已清除"_s << AccountDeleteScreen::offlineMessage();
         QTest::newRow("offline") << 0 << u"本机数据已清除"_s << AccountDeleteScreen::offlineMessage();
     }
     void deletion() {
         QFETCH(int, status);
         QFETCH(QString, title);
-        QFETCH(QString, snack);
+        QFETCH(QString, text);
         Deleting d(status ? FakeReply::json(status, "{}") : FakeReply::close());
         QSignalSpy home(&homeRefresh(), &RefreshNotifier::changed);
         QSignalSpy profile(&profileRefresh(), &RefreshNotifier::changed);
@@ -193,9 +196,10 @@ private slots:
                  QByteArray("Bearer tok.en.x"));
         AlertDialog* dialog = d.dialog();
         QCOMPARE(dialog->title(), title);
-        QCOMPARE(d.snack(), snack);
-        if (!snack.isEmpty())
-            QCOMPARE(SnackBar::current(&d.stack)->duration(), 5000);
+        auto* label = dialog->findChild<QLabel*>(u"alertDialogText"_s);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(d.snack(), QString());
         // Everything stored is gone; the device id and the dark-mode flag stay.
         // (The home page, told to reload, records today's opening again.)
         for (const QString& key :

@@ -4,8 +4,10 @@
 #include "screens/live_class_screen.h"
 #include "screens/live_room_screen.h"
 #include "services/live_class_service.h"
+#include "services/local_data_wipe.h"
 #include "support/flush_posted_events.h"
 #include "support/prepare_widget_tests.h"
+#include "support/run_task.h"
 #include "support/test_platform.h"
 #include "ui/app_bar.h"
 #include "ui/card.h"
@@ -94,6 +96,23 @@ private slots:
         QCOMPARE(s.cardText(1, "classTime"), QStringLiteral("2026-03-02 19:30"));
         QCOMPARE(LiveClassService::getCachedClasses().size(), 2);
         QCOMPARE(s.page->appBar()->title(), QStringLiteral("直播课堂"));
+    }
+
+    // A list asked for before a wipe of the local data and answered after it is neither cached nor shown.
+    void listAnsweredAfterAWipeIsDropped() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        svc.on("GET", kRooms, FakeReply::stall());
+        cacheTwo();
+        Shown s;
+        QCOMPARE(s.cards().size(), 2);
+        QSignalSpy done(s.page, &LiveClassScreen::loadFinished);
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
+        runTask(LocalDataWipe::wipeAll(false));
+        svc.releaseStalled(FakeReply::json(200, kTwo));
+        QVERIFY(done.wait(5000));
+        QVERIFY(!p.prefs().contains(LiveClassService::kCacheKey));
+        QTRY_COMPARE(s.cards().size(), 0);
     }
 
     void cachedListStaysWhenTheServiceIsUnreachable() {

@@ -401,6 +401,66 @@ private slots:
         QTRY_COMPARE(h.w.snack(), u"导入失败：备份内容是空的"_s);
     }
 
+    // Pasted text is not dropped by Esc or a tap beside the dialog: that asks first; an empty field, or
+    // "取消", closes at once.
+    void pastedTextAsksBeforeItCloses_data() {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("tap beside") << false;
+    }
+    void pastedTextAsksBeforeItCloses() {
+        QFETCH(bool, byEsc);
+        Hub h;
+        const auto titled = [&h](const QString& title) -> AlertDialog* {
+            for (AlertDialog* d : h.w.window->findChildren<AlertDialog*>())
+                if (d->title() == title && !d->isClosed())
+                    return d;
+            return nullptr;
+        };
+        h.startImport("importManually");
+        AlertDialog* paste = titled(u"手动粘贴"_s);
+        QVERIFY(paste);
+        auto* field = paste->findChild<QPlainTextEdit*>(u"manualPasteField"_s);
+        QVERIFY(field);
+        const auto dismissIt = [&] {
+            if (byEsc)
+                QTest::keyClick(field, Qt::Key_Escape);
+            else
+                QTest::mouseClick(paste, Qt::LeftButton, {}, QPoint(4, 4));
+            settleEvents();
+        };
+        field->setFocus();
+        typeText(field, u"── 键 devotional_note_x ──\n笔记"_s);
+        dismissIt();
+        AlertDialog* ask = titled(u"粘贴的文本还没有导入"_s);
+        QVERIFY(ask);
+        QCOMPARE(ask->actionButton(0)->text(), u"放弃文本"_s);
+        ask->actionButton(1)->click(); // 继续编辑
+        settleEvents();
+        QCOMPARE(titled(u"手动粘贴"_s), paste);
+        QCOMPARE(field->toPlainText(), u"── 键 devotional_note_x ──\n笔记"_s);
+
+        dismissIt();
+        ask = titled(u"粘贴的文本还没有导入"_s);
+        QVERIFY(ask);
+        ask->actionButton(0)->click(); // 放弃文本
+        settleEvents();
+        QTRY_VERIFY(!titled(u"手动粘贴"_s));
+        QVERIFY(!h.prefs().contains(u"devotional_note_x"_s));
+
+        // Nothing typed, or the text typed and taken away again: no question.
+        h.startImport("importManually");
+        paste = titled(u"手动粘贴"_s);
+        QVERIFY(paste);
+        field = paste->findChild<QPlainTextEdit*>(u"manualPasteField"_s);
+        field->setFocus();
+        typeText(field, u"x"_s);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        dismissIt();
+        QVERIFY(!titled(u"粘贴的文本还没有导入"_s));
+        QTRY_VERIFY(!titled(u"手动粘贴"_s));
+    }
+
     // A cut-off text and values that do not decode: what was left out is said, the device keeps its own.
     void importSaysWhatWasLeftOut_data() {
         QTest::addColumn<QString>("clipboard");

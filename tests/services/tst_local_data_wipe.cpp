@@ -1,6 +1,7 @@
 #include "platform/preferences_store.h"
 #include "services/access_service.h"
 #include "services/audio_pack_service.h"
+#include "services/live_class_service.h"
 #include "services/local_data_wipe.h"
 #include "services/reader_settings.h"
 #include "services/stats_service.h"
@@ -118,6 +119,33 @@ private slots:
         QCOMPARE(engine->rate, 0.38);
         QCOMPARE(engine->voiceLog.value(engine->voiceLog.size() - 1), QString());
         QVERIFY(p.prefs().keys().isEmpty());
+    }
+
+    // Community counts and a live-class list asked for before a wipe and answered after it are dropped:
+    // nothing lands in the cleared store or in memory.
+    void answersAfterTheWipeAreDropped() {
+        TestPlatform p;
+        auto& svc = p.startService();
+        svc.on("GET", u"/api/v1/stats/peers"_s, FakeReply::stall());
+        svc.on("GET", u"/api/v1/live/rooms"_s, FakeReply::stall());
+        auto counts = StatsService::summary();
+        auto classes = LiveClassService::fetchLiveClasses();
+        QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 2; }));
+        runTask(LocalDataWipe::wipeAll(false));
+        svc.releaseStalled(FakeReply::json(
+            200, R"({"peers":5,"li":6,"rooms":[{"class_id":"a","title":"晨读","status":"live"}]})"));
+        QCOMPARE(runTask(std::move(counts)),
+                 StatsService::Counts(StatsService::kFallbackPeers, StatsService::kFallbackLi));
+        const LiveClassService::Fetch fetch = runTask(std::move(classes));
+        QVERIFY(fetch.dropped);
+        QVERIFY(!fetch.classes);
+        QCOMPARE(StatsService::cachedPeers(), std::nullopt);
+        QCOMPARE(StatsService::cachedLi(), std::nullopt);
+        QVERIFY2(p.prefs().keys().isEmpty(), qPrintable(p.prefs().keys().join(u", "_s)));
+
+        // The next ask is answered as usual.
+        svc.on("GET", u"/api/v1/stats/peers"_s, FakeReply::json(200, R"({"peers":5,"li":6})"));
+        QCOMPARE(runTask(StatsService::summary()), StatsService::Counts(5, 6));
     }
 
     // A dark app keeps the reader in step with its theme after the wipe.

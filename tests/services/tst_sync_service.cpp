@@ -3,6 +3,7 @@
 #include "services/access_service.h"
 #include "services/local_data_wipe.h"
 #include "services/sync_service.h"
+#include "services/user_service.h"
 #include "support/held_pool.h"
 #include "support/read_map_of.h"
 #include "support/test_platform.h"
@@ -208,16 +209,22 @@ private slots:
         QCOMPARE(pulls[0].query, QString());
     }
 
-    // A wipe while an exchange waits for the service ends the run: the late reply is not applied, nothing
-    // more is sent with the removed token, and the cleared store stays clear.
-    void wipeEndsTheRunningExchange_data() {
+    // A wipe, or a log-out that keeps the personal content, while an exchange waits for the service ends
+    // the run: the late reply is not applied, nothing more is sent with the removed token, and what the
+    // store holds stays as it was (clear after a wipe).
+    void leavingEndsTheRunningExchange_data() {
         QTest::addColumn<QString>("stalled");
-        QTest::newRow("merge") << kMerge;
-        QTest::newRow("push") << kPush;
-        QTest::newRow("pull") << kPull;
+        QTest::addColumn<bool>("wipe");
+        for (const bool wipe : {true, false}) {
+            const char* how = wipe ? "wipe" : "log-out";
+            QTest::addRow("%s at merge", how) << kMerge << wipe;
+            QTest::addRow("%s at push", how) << kPush << wipe;
+            QTest::addRow("%s at pull", how) << kPull << wipe;
+        }
     }
-    void wipeEndsTheRunningExchange() {
+    void leavingEndsTheRunningExchange() {
         QFETCH(QString, stalled);
+        QFETCH(bool, wipe);
         TestPlatform p;
         auto& svc = startOnline(p);
         p.prefs().setString("read_map", R"({"stage_01.1.2":500})");
@@ -233,11 +240,21 @@ private slots:
         auto run = SyncService::startupRun();
         QVERIFY(TestPlatform::spinUntil([&] { return svc.stalledCount() == 1; }));
         const auto sentBefore = svc.requests().size();
-        runTask(LocalDataWipe::wipeAll(false));
+        const QStringList keysBefore = p.prefs().keys();
+        const auto mapBefore = p.prefs().getString("read_map");
+        if (wipe)
+            runTask(LocalDataWipe::wipeAll(false));
+        else
+            runTask(UserService::logout());
         svc.releaseStalled(FakeReply::json(200, reply));
         runTask(std::move(run));
 
-        QVERIFY2(p.prefs().keys().isEmpty(), qPrintable(p.prefs().keys().join(", ")));
+        if (wipe) {
+            QVERIFY2(p.prefs().keys().isEmpty(), qPrintable(p.prefs().keys().join(", ")));
+        } else {
+            QCOMPARE(p.prefs().keys(), keysBefore);
+            QCOMPARE(p.prefs().getString("read_map"), mapBefore);
+        }
         QCOMPARE(svc.requests().size(), sentBefore);
         QVERIFY(SyncService::_instance().token.isEmpty());
     }

@@ -191,21 +191,31 @@ private slots:
         QCOMPARE(f.p.launcher.exits, QList<int>({0}));
     }
 
+    // A package whose digest differs from the offer's is deleted; an offer without a digest that could
+    // be checked downloads nothing, since its package could never pass.
     void checksumFailures_data() {
         QTest::addColumn<QString>("sha");
-        QTest::newRow("no digest") << "<none>";
-        QTest::newRow("empty digest") << "";
-        QTest::newRow("another file's digest") << digestOf("other");
-        QTest::newRow("not 64 hex digits") << digestOf(kPackage).left(63) + "g";
-        QTest::newRow("a prefix of the digest") << digestOf(kPackage).left(32);
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("downloads");
+        const QString bad = QStringLiteral("文件校验失败，请重新下载");
+        QTest::newRow("another file's digest") << digestOf("other") << bad << 1;
+        QTest::newRow("another file's digest in capitals") << digestOf("other").toUpper() << bad << 1;
+        const QString none = UpdateService::kNoDigestText;
+        QTest::newRow("no digest") << "<none>" << none << 0;
+        QTest::newRow("empty digest") << "" << none << 0;
+        QTest::newRow("not 64 hex digits") << digestOf(kPackage).left(63) + "g" << none << 0;
+        QTest::newRow("a prefix of the digest") << digestOf(kPackage).left(32) << none << 0;
+        QTest::newRow("digest with a blank") << digestOf(kPackage) + " " << none << 0;
     }
     void checksumFailures() {
         QFETCH(QString, sha);
+        QFETCH(QString, message);
+        QFETCH(int, downloads);
         InstallerFixture f;
         f.svc.on("GET", "/a.zip", FakeReply::file(kPackage));
         const auto info = f.offer("/a.zip", sha == "<none>" ? std::nullopt : std::optional(sha));
-        QCOMPARE(f.attempt(info), UpdateResult(false, "文件校验失败，请重新下载"));
-        QCOMPARE(f.svc.count("/a.zip"), 1);
+        QCOMPARE(f.attempt(info), UpdateResult(false, message));
+        QCOMPARE(f.svc.count("/a.zip"), downloads);
         QVERIFY(QDir(f.tmp).entryList(QDir::Files).isEmpty());
         QVERIFY(f.p.launcher.started.isEmpty());
     }
@@ -294,12 +304,38 @@ private slots:
         QCOMPARE(f.p.launcher.started.size(), 1);
         const QString first = f.p.launcher.started[0].second.value(8);
         QCOMPARE(cancels, QStringList({QFileInfo(first).fileName()}));
+        QVERIFY(f.p.launcher.ended.isEmpty());
         f.updaterLogsItsStart();
         QCOMPARE(f.attempt(f.offer("/a.zip", digestOf(kPackage))).first, true);
         const QString second = f.p.launcher.started.value(1).second.value(8);
         QVERIFY(!second.isEmpty() && second != first);
         QVERIFY(QFileInfo::exists(first));
         QVERIFY(!QFileInfo::exists(second));
+    }
+
+    // An updater given up on whose cancel file cannot be written would install whenever it got going:
+    // it is ended instead.
+    void updaterWithoutACancelFileIsEnded() {
+        InstallerFixture f;
+        f.svc.on("GET", "/a.zip", FakeReply::file(kPackage));
+        // A folder where the cancel file should go: the file cannot be written.
+        f.p.launcher.onStart = [](const QString&, const QStringList& args) {
+            QVERIFY(QDir().mkpath(args.value(8)));
+        };
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression("^the updater's cancel file could not be written"));
+        auto task = UpdateService::performUpdate(f.offer("/a.zip", digestOf(kPackage)), {});
+        QVERIFY(TestPlatform::spinUntil([&] { return !f.p.launcher.started.isEmpty(); }));
+        // Past the wait for the updater's first line, without the real-time pace of attempt().
+        for (int i = 0; i < 100 && !task.isReady(); ++i) {
+            f.p.clock.advance(250);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(runTask(std::move(task)), UpdateResult(false, "启动更新器失败"));
+        QCOMPARE(f.p.launcher.started.size(), 1);
+        QCOMPARE(f.p.launcher.ended, QList<qint64>({5000}));
+        f.p.clock.advance(5000);
+        QVERIFY(f.p.launcher.exits.isEmpty());
     }
 
     void unwritableInstallFolderFails() {

@@ -237,16 +237,29 @@ private slots:
         QCOMPARE(info.downloadUrl, std::optional((stored.isEmpty() ? svc.origin() : stored) + "/a.zip"));
     }
 
-    void originOfAnInvalidReplyIsNotTaken() {
+    // A reply spoilt by another member still moves the origin when its own "server_api_base" is good:
+    // the origin is written before the rest is read. The reply itself counts as no update.
+    void originOfASpoiltReplyIsTaken_data() {
+        QTest::addColumn<QByteArray>("rest"); // members after "server_api_base"
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("size as text")
+            << QByteArray(R"("update_available":true,"latest":{"size_bytes":"big"})") << true;
+        QTest::newRow("latest not an object")
+            << QByteArray(R"("update_available":true,"latest":[1])") << true;
+        QTest::newRow("name as number")
+            << QByteArray(R"("update_available":false,"latest":{"version_name":3})") << true;
+        QTest::newRow("origin as number") << QByteArray(R"("update_available":true)") << false;
+    }
+    void originOfASpoiltReplyIsTaken() {
+        QFETCH(QByteArray, rest);
+        QFETCH(bool, taken);
         TestPlatform p;
         auto& svc = startChecking(p);
-        Json reply = Json::object();
-        reply["server_api_base"] = "https://new.example";
-        reply["update_available"] = true;
-        reply["latest"] = {{"size_bytes", "big"}};
-        svc.on("GET", kCheck, FakeReply::json(200, dumpCompact(reply)));
+        const QByteArray origin = taken ? R"("https://new.example/")" : "7";
+        svc.on("GET", kCheck, FakeReply::json(200, R"({"server_api_base":)" + origin + "," + rest + "}"));
         QVERIFY(!runTask(UpdateService::checkForUpdate(true)).available);
-        QVERIFY(!p.prefs().contains("api_base_url"));
+        QCOMPARE(p.prefs().getString("api_base_url"),
+                 taken ? std::optional<QString>("https://new.example") : std::nullopt);
     }
 
     void absoluteUrl_data() {

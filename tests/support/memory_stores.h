@@ -73,11 +73,19 @@ public:
     std::function<void(const QString&, const QStringList&)> onStart;
     QString executablePath() const override { return exePath; }
     qint64 processId() const override { return 4242; }
-    bool startDetached(const QString& program, const QStringList& arguments) override {
+    // Ids given to started processes, from 5000 up; the ones ended through endProcess.
+    QList<qint64> ended;
+    bool startDetached(const QString& program, const QStringList& arguments, qint64* pid) override {
         started << qMakePair(program, arguments);
         if (startResult && onStart)
             onStart(program, arguments);
+        if (startResult && pid)
+            *pid = 5000 + started.size() - 1;
         return startResult;
+    }
+    bool endProcess(qint64 pid) override {
+        ended << pid;
+        return true;
     }
     void exitProcess(int code) override { exits << code; }
 };
