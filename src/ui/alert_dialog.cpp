@@ -81,9 +81,11 @@ AlertDialog* AlertDialog::open(QWidget* anyWidgetInWindow, const QString& title,
     d->setActions(actions);
     d->Overlay::open();
     // Enter answers at once; a field of the content keeps the focus it took.
-    const QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = QApplication::focusWidget();
     if (QPushButton* b = d->defaultButton(); b && !(d->m_content && d->m_content->isAncestorOf(focus)))
         b->setFocus(Qt::OtherFocusReason);
+    else if (!b && d->m_buttons.contains(qobject_cast<QPushButton*>(focus)))
+        d->setFocus(Qt::OtherFocusReason); // every action destroys: Enter presses none of them
     return d;
 }
 
@@ -132,10 +134,16 @@ QString AlertDialog::title() const {
 void AlertDialog::setActions(const QList<AlertAction>& actions) {
     qDeleteAll(m_buttons);
     m_buttons.clear();
-    m_default = int(actions.size()) - 1;
-    for (int i = 0; i < actions.size(); ++i)
-        if (actions[i].role == ButtonRole::Raised)
+    m_default = -1;
+    bool raised = false;
+    for (int i = 0; i < actions.size(); ++i) {
+        const AlertAction& a = actions[i];
+        if (a.destructive || a.role == ButtonRole::Destructive)
+            continue;
+        if (a.role == ButtonRole::Raised || !raised)
             m_default = i;
+        raised = raised || a.role == ButtonRole::Raised;
+    }
     delete m_actionLayout->takeAt(0); // the leading stretch, if any
     m_actionLayout->addStretch(1);
     for (int i = 0; i < actions.size(); ++i) {
