@@ -44,3 +44,12 @@ foreach(src ${LUMAVO_LIVEKIT_TESTS})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LUMAVO_LIVEKIT_TEST_ENV}" TIMEOUT 600
         SKIP_RETURN_CODE 77 LABELS livekit)
 endforeach()
+
+# The window on a laptop's 1280 x 800 screen at a scale of 2: 640 x 400 in the window's own pixels.
+add_test(NAME tst_window_placement_scaled COMMAND tst_window_placement)
+set(LUMAVO_SCALED_TEST_ENV ${LUMAVO_TEST_ENV})
+list(FILTER LUMAVO_SCALED_TEST_ENV EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+list(APPEND LUMAVO_SCALED_TEST_ENV
+    QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/app/data/laptop_screen.json
+    QT_SCALE_FACTOR=2)
+set_tests_properties(tst_window_placement_scaled PROPERTIES ENVIRONMENT "${LUMAVO_SCALED_TEST_ENV}" TIMEOUT 300)

@@ -185,7 +185,9 @@ QCoro::Task<void> PrayerScreen::deletePrayer(qsizetype position, Json value) {
     // Built before the wait: g++ 12 cannot keep QStringLiteral's static data inside a co_await expression.
     const QString heading = QStringLiteral("删除祷告");
     const QString text = QStringLiteral("确定删除「") + title + QStringLiteral("」吗？删除后不可恢复。");
-    const QList<AlertAction> actions{{QStringLiteral("取消")}, {QStringLiteral("删除"), ButtonRole::Raised}};
+    const QList<AlertAction> actions{
+        {QStringLiteral("取消")},
+        {.text = QStringLiteral("删除"), .role = ButtonRole::Raised, .destructive = true}};
     const int answer = co_await AlertDialog::show(this, heading, text, actions);
     if (!life.alive() || answer != 1)
         co_return;

@@ -391,7 +391,7 @@ QCoro::Task<void> SettingsScreen::_logout() {
             "「我的记录」里的祷告、心得、批注、脚印、反思、行动计划仅保存在本机、不会上传服务器，默认会为你"
             "保留；换手机或重装 App 前，可先到「我的记录」页右上角导出备份、在另一台设备一键导入。\n\n") +
         QStringLiteral("是否保留本机上的个人内容？");
-    QList<AlertAction> actions{{QStringLiteral("清除全部")},
+    QList<AlertAction> actions{{.text = QStringLiteral("清除全部"), .destructive = true},
                                {QStringLiteral("保留个人内容"), ButtonRole::Raised}};
     const int choice = co_await AlertDialog::show(this, QStringLiteral("退出登录"), text, actions);
     if (!life.alive() || choice < 0)

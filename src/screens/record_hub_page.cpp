@@ -160,7 +160,8 @@ QCoro::Task<void> RecordHubPage::runAction(Action action) {
     const LifeToken::Watch life = m_life.watch();
     m_busy = true;
     if (!action.confirmTitle.isEmpty()) {
-        const QList<AlertAction> actions{{QStringLiteral("取消")}, {QStringLiteral("擦除")}};
+        const QList<AlertAction> actions{{QStringLiteral("取消")},
+                                         {.text = QStringLiteral("擦除"), .destructive = true}};
         const int answer = co_await AlertDialog::show(this, action.confirmTitle, action.confirmText, actions);
         if (!life.alive())
             co_return;

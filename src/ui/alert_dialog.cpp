@@ -57,6 +57,8 @@ AlertDialog::AlertDialog(QWidget* anyWidgetInWindow, const QString& title, QWidg
     }
     layout->addWidget(m_scroll, 1);
 
+    // The actions keep their height when the window is too low: the content scrolls instead.
+    m_actionRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_actionLayout->setContentsMargins(0, 0, 0, 0);
     m_actionLayout->setSpacing(8);
     layout->addWidget(m_actionRow);
@@ -81,9 +83,11 @@ AlertDialog* AlertDialog::open(QWidget* anyWidgetInWindow, const QString& title,
     d->setActions(actions);
     d->Overlay::open();
     // Enter answers at once; a field of the content keeps the focus it took.
-    const QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = QApplication::focusWidget();
     if (QPushButton* b = d->defaultButton(); b && !(d->m_content && d->m_content->isAncestorOf(focus)))
         b->setFocus(Qt::OtherFocusReason);
+    else if (!b && d->m_buttons.contains(qobject_cast<QPushButton*>(focus)))
+        d->setFocus(Qt::OtherFocusReason); // every action destroys: Enter presses none of them
     return d;
 }
 
@@ -132,10 +136,16 @@ QString AlertDialog::title() const {
 void AlertDialog::setActions(const QList<AlertAction>& actions) {
     qDeleteAll(m_buttons);
     m_buttons.clear();
-    m_default = int(actions.size()) - 1;
-    for (int i = 0; i < actions.size(); ++i)
-        if (actions[i].role == ButtonRole::Raised)
+    m_default = -1;
+    bool raised = false;
+    for (int i = 0; i < actions.size(); ++i) {
+        const AlertAction& a = actions[i];
+        if (a.destructive || a.role == ButtonRole::Destructive)
+            continue;
+        if (a.role == ButtonRole::Raised || !raised)
             m_default = i;
+        raised = raised || a.role == ButtonRole::Raised;
+    }
     delete m_actionLayout->takeAt(0); // the leading stretch, if any
     m_actionLayout->addStretch(1);
     for (int i = 0; i < actions.size(); ++i) {
@@ -206,14 +216,22 @@ void AlertDialog::layoutContent() {
     // The sum above can fall short of what the laid-out content takes (a wrapped line more at the width
     // the scroll area really gives it): the panel grows by what is missing, so the content scrolls only
     // when the window is too low for it.
-    if (m_content && h < maxH) {
+    // The title and the actions likewise: a row cut short would cut the focused action's lower edge.
+    if (h < maxH) {
         m_panel->layout()->activate();
-        const int given = m_scroll->viewport()->height();
-        const int across = m_scroll->viewport()->width();
-        const int needed = m_content->hasHeightForWidth() ? m_content->heightForWidth(across)
-                                                          : m_content->sizeHint().height();
-        if (needed > given) {
-            h = std::min(maxH, h + needed - given);
+        int missing = 0;
+        if (m_content) {
+            const int across = m_scroll->viewport()->width();
+            const int needed = m_content->hasHeightForWidth() ? m_content->heightForWidth(across)
+                                                              : m_content->sizeHint().height();
+            missing += std::max(0, needed - m_scroll->viewport()->height());
+        }
+        if (!m_title->isHidden())
+            missing += std::max(0, m_title->heightForWidth(m_title->width()) - m_title->height());
+        if (!m_actionRow->isHidden())
+            missing += std::max(0, m_actionRow->sizeHint().height() - m_actionRow->height());
+        if (missing > 0) {
+            h = std::min(maxH, h + missing);
             m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
         }
     }

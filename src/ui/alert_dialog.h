@@ -18,6 +18,9 @@ struct AlertAction {
     ButtonRole role = ButtonRole::Text;
     // Pressing it closes the dialog with its index; otherwise it only emits actionTriggered().
     bool closes = true;
+    // It deletes, erases or wipes something: never the default, so that a dialog holding one opens on, and
+    // Enter presses, an action that keeps (取消). An action in ButtonRole::Destructive is one too.
+    bool destructive = false;
 };
 
 struct AlertDialogOptions {
@@ -29,8 +32,9 @@ struct AlertDialogOptions {
 
 // An alert dialog over the window: a title, a text or any content widget, and a row of actions.
 //
-//     const int i = co_await AlertDialog::show(this, "删除祷告", "确定删除「…」吗？删除后不可恢复。",
-//                                              {{"取消"}, {"删除", ButtonRole::Raised}});
+//     const int i = co_await AlertDialog::show(
+//         this, "删除祷告", "确定删除「…」吗？删除后不可恢复。",
+//         {{"取消"}, {.text = "删除", .role = ButtonRole::Raised, .destructive = true}});
 //     if (i == 1) ...   // -1 when dismissed
 //
 // Content widgets may close it themselves: AlertDialog::close(contentOrChild, result). open() gives the
@@ -54,8 +58,9 @@ public:
     QString title() const;
     void setActions(const QList<AlertAction>& actions);
     QPushButton* actionButton(int index) const;
-    // What Enter presses when the focus is on no action: the last raised action, else the last one. The
-    // dialog opens with the focus on it unless its content takes the focus.
+    // What Enter presses when the focus is on no action: the last raised action, else the last one,
+    // leaving the destructive ones out (none when every action is one). The dialog opens with the focus on
+    // it unless its content takes the focus.
     QPushButton* defaultButton() const;
     int actionCount() const { return int(m_buttons.size()); }
     QWidget* content() const { return m_content; }

@@ -2,6 +2,7 @@
 
 #include "ui/card_painter.h"
 #include "ui/color_math.h"
+#include "ui/focus_modality.h"
 #include "ui/focus_ring.h"
 #include "ui/theme_controller.h"
 
@@ -69,7 +70,7 @@ void Chip::paintEvent(QPaintEvent*) {
     p.setPen(isEnabled() ? currentText() : color::withAlpha(currentText(), 0.38));
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
-    if (hasFocus())
+    if (FocusModality::shows(this))
         FocusRing::paint(p, QRectF(rect()), m_radius, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/gradient_card.h"
 
+#include "ui/focus_modality.h"
 #include "ui/focus_ring.h"
 
 #include <QKeyEvent>
@@ -67,7 +68,7 @@ void GradientCard::paintEvent(QPaintEvent*) {
     p.fillPath(path, gradient);
     if (m_border.isValid() && m_border.alpha() > 0 && m_borderWidth > 0)
         CardPainter::paint(p, box, Qt::transparent, m_radius, {}, m_border, m_borderWidth);
-    if (hasFocus() && m_clickable) {
+    if (FocusModality::shows(this) && m_clickable) {
         const QMargins room = contentsMargins();
         FocusRing::paint(p, box, r, std::min({room.left(), room.top(), room.right(), room.bottom()}));
     }

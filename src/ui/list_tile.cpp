@@ -1,5 +1,6 @@
 #include "ui/list_tile.h"
 
+#include "ui/focus_modality.h"
 #include "ui/icons.h"
 #include "ui/text_look.h"
 #include "ui/theme_colors.h"
@@ -109,7 +110,7 @@ void ListTile::keyPressEvent(QKeyEvent* e) {
 }
 
 void ListTile::paintEvent(QPaintEvent*) {
-    if (!m_hover && !hasFocus())
+    if (!m_hover && !FocusModality::shows(this))
         return;
     QPainter p(this);
     QColor shade = ThemeController::current().textColor(TextRole::BodyLarge);

@@ -1,5 +1,6 @@
 #include "ui/toggle_switch.h"
 
+#include "ui/focus_modality.h"
 #include "ui/theme_controller.h"
 
 #include <QPainter>
@@ -34,7 +35,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.setPen(QPen(QColor(0x33000000), 0.5));
     p.drawEllipse(QRectF(x, 2, d, d));
-    if (hasFocus()) {
+    if (FocusModality::shows(this)) {
         p.setPen(QPen(m_active, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 3.75, -0.75, -3.75), track.height() / 2 + 1,

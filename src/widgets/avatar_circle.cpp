@@ -1,6 +1,7 @@
 #include "widgets/avatar_circle.h"
 
 #include "core/avatar_presets.h"
+#include "ui/focus_modality.h"
 #include "ui/icons.h"
 
 #include <QKeyEvent>
@@ -74,7 +75,7 @@ void AvatarCircle::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(bc.x() - kBadgeRadius, bc.y() - kBadgeRadius, 2 * kBadgeRadius, 2 * kBadgeRadius),
                    Qt::AlignCenter, Icons::glyph(u"edit"));
     }
-    if (hasFocus()) {
+    if (FocusModality::shows(this)) {
         p.setPen(QPen(kAccent, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(c, m_radius + 1.5, m_radius + 1.5);

@@ -5,6 +5,7 @@
 #include "ui/app_dark_mode.h"
 #include "ui/bottom_sheet.h"
 #include "ui/color_math.h"
+#include "ui/focus_modality.h"
 #include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/theme_controller.h"
@@ -133,7 +134,7 @@ protected:
         QWidget::keyPressEvent(e);
     }
     void paintFocus(QPainter& p, const QRectF& r, qreal radius) {
-        if (!hasFocus())
+        if (!FocusModality::shows(this))
             return;
         p.setPen(QPen(FocusRing::color(), FocusRing::kWidth));
         p.setBrush(Qt::NoBrush);

@@ -2,6 +2,7 @@
 
 #include "ui/card_painter.h"
 #include "ui/color_math.h"
+#include "ui/focus_modality.h"
 #include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "ui/theme_controller.h"
@@ -517,7 +518,7 @@ public:
             p->setBrush(isDark() ? QColor(255, 255, 255, 14) : QColor(0, 0, 0, 10));
             p->drawRoundedRect(QRectF(area), kRadius, kRadius);
         }
-        if ((option.state & QStyle::State_HasFocus) && m_view->hasFocus())
+        if ((option.state & QStyle::State_HasFocus) && FocusModality::shows(m_view))
             FocusRing::paint(*p, QRectF(area), kRadius, room);
         p->restore();
     }

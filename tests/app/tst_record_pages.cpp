@@ -26,6 +26,7 @@
 #include "ui/snack_bar.h"
 #include "widgets/record_list_view.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -302,6 +303,13 @@ private slots:
         QCOMPARE(p.dialog()->title(), u"删除祷告"_s);
         QCOMPARE(p.dialog()->findChild<QLabel*>(u"alertDialogText"_s)->text(),
                  u"确定删除「乙」吗？删除后不可恢复。"_s);
+        // It opens on 取消: Enter keeps the prayer.
+        QCOMPARE(QApplication::focusWidget(), p.dialog()->actionButton(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settleEvents();
+        QVERIFY(!p.dialog());
+        QCOMPARE(storedTitles(p.prefs()), (QStringList{u"甲"_s, u"乙"_s, u"甲"_s}));
+        clickButton(page->list(), 1, 1);
         p.answer(0);
         QCOMPARE(storedTitles(p.prefs()), (QStringList{u"甲"_s, u"乙"_s, u"甲"_s}));
         QCOMPARE(profileRefresh().value(), refreshes);

@@ -7,15 +7,18 @@
 #include "services/tts_service.h"
 #include "services/update_service.h"
 #include "support/prepare_widget_tests.h"
+#include "support/screenshots.h"
 #include "support/test_platform.h"
 #include "ui/alert_dialog.h"
 #include "ui/app_dark_mode.h"
+#include "ui/focus_modality.h"
 #include "ui/list_tile.h"
 #include "ui/navigation_stack.h"
 #include "ui/refresh_notifier.h"
 #include "ui/snack_bar.h"
 #include "ui/toggle_switch.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,6 +258,46 @@ private slots:
             else
                 QVERIFY(s.p.urlOpener.opened.isEmpty());
         }
+    }
+
+    // The offer's dialog shows its actions whole: the focused "立即更新" with its ring down to its lower
+    // edge, with short notes and with notes long enough to scroll.
+    void offerDialogShowsItsActionsWhole_data() {
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("no notes") << QString();
+        QTest::newRow("long notes") << QString("修复了若干问题。\n").repeated(40);
+    }
+    void offerDialogShowsItsActionsWhole() {
+        QFETCH(QString, notes);
+        auto look = useAppLook(false);
+        Shown s;
+        auto& svc = s.online();
+        Json reply = Json::object();
+        reply["update_available"] = true;
+        reply["latest"] = {{"version_name", "2.0"}, {"download_url", "https://cdn.example/a.zip"}};
+        if (!notes.isEmpty())
+            reply["latest"]["release_notes"] = toStd(notes);
+        svc.on("GET", kCheck, FakeReply::json(200, dumpCompact(reply)));
+        s.open();
+        s.tap("checkUpdateTile");
+        AlertDialog* d = s.dialog();
+        QVERIFY(d);
+        QPushButton* now = d->actionButton(1);
+        QCOMPARE(now->text(), QString("立即更新"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(now));
+        FocusModality::setKeyboard(true); // the ring shows, as after a key
+        QCoreApplication::processEvents();
+        auto* panel = d->findChild<QWidget*>("alertDialogPanel");
+        QVERIFY(panel);
+        // The button has the height it asks for, and all of it lies inside the panel's padding.
+        QVERIFY2(now->height() >= now->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(now->height()).arg(now->sizeHint().height())));
+        const QRect inPanel(now->mapTo(panel, QPoint(0, 0)), now->size());
+        QVERIFY(panel->rect().contains(inPanel));
+        QVERIFY(now->visibleRegion().boundingRect() == now->rect());
+        FocusModality::setKeyboard(false);
+        s.clickAction(d, 0);
+        QTRY_VERIFY(!s.stack.findChild<AlertDialog*>());
     }
 
     void keepPersonalContentOnLogout() {

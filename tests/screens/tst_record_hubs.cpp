@@ -12,6 +12,7 @@
 #include "support/prepare_widget_tests.h"
 #include "support/widget_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -133,6 +134,14 @@ void TstRecordHubs::reflectionEraseAsksAndCancelChangesNothing() {
     QVERIFY(h.dialog() != nullptr);
     QVERIFY(h.dialog()->findChild<QLabel*>() != nullptr);
     h.answer(0);
+    QVERIFY(prefs.contains(key));
+    QCOMPARE(reloads.count(), 0);
+    // The dialog opens on 取消: Enter erases nothing either.
+    click(hub->list(), rowWith(hub->list(), Kind::ItemHead, QStringLiteral("叩问 2")), 0);
+    QVERIFY(h.dialog() != nullptr);
+    QCOMPARE(QApplication::focusWidget(), h.dialog()->actionButton(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(h.dialog() == nullptr);
     QVERIFY(prefs.contains(key));
     QCOMPARE(reloads.count(), 0);
 }

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -117,6 +119,7 @@ private slots:
     void darkSkinBeforeTheFirstShow();
     void everyTabStopShowsTheRing_data();
     void everyTabStopShowsTheRing();
+    void arrowsScrollAndTabComesIntoView();
 };
 
 void TestStageDetailScreen::ordering_data() {
@@ -579,6 +582,34 @@ void TestStageDetailScreen::everyTabStopShowsTheRing() {
     }
     // The app bar's buttons, the read-aloud bar's and every card of the stage.
     QVERIFY(stops.size() > s.page->sectionCards().size() + 3);
+}
+
+// ↓ scrolls the page with the focus on the app bar; after a scroll to the end, Tab to the read-aloud bar's
+// 完整录音 segment at the top brings it back into view.
+void TestStageDetailScreen::arrowsScrollAndTabComesIntoView() {
+    TestPlatform p;
+    auto look = useAppLook(false);
+    Shown s("stage_01", packagedStageEntry("stage_01"), {420, 700});
+    QVERIFY(QTest::qWaitForWindowActive(&s.stack));
+    QTRY_VERIFY(!s.page->isLoading());
+    test::settleEvents(4);
+    auto* scroll = s.page->findChild<QScrollArea*>("stageScroll");
+    QVERIFY(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QWidget* back = s.page->appBar()->backButton();
+    back->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(back, Qt::Key_Down);
+    QCOMPARE(bar->value(), bar->singleStep());
+    QTest::keyClick(back, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    auto* segment = s.page->findChild<QWidget*>("recordingSegment");
+    QVERIFY(segment);
+    for (int i = 0; i < 5 && QApplication::focusWidget() != segment; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), segment);
+    const QRect at(segment->mapTo(scroll->viewport(), QPoint(0, 0)), segment->size());
+    QVERIFY2(scroll->viewport()->rect().contains(at), "the segment Tab reached is out of sight");
 }
 
 QTEST_MAIN(TestStageDetailScreen)

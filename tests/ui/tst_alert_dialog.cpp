@@ -30,6 +30,27 @@ AlertDialog* openDialog(QWidget& window) {
     return window.findChild<AlertDialog*>();
 }
 
+// Actions from short specs: a leading "!" marks a destructive action, a trailing "^" a raised one and a
+// trailing "~" one in the destructive look.
+QList<AlertAction> actionsOf(const QStringList& specs) {
+    QList<AlertAction> out;
+    for (QString spec : specs) {
+        AlertAction a;
+        a.destructive = spec.startsWith(u'!');
+        if (a.destructive)
+            spec.remove(0, 1);
+        if (spec.endsWith(u'^'))
+            a.role = ButtonRole::Raised;
+        else if (spec.endsWith(u'~'))
+            a.role = ButtonRole::Destructive;
+        if (a.role != ButtonRole::Text)
+            spec.chop(1);
+        a.text = spec;
+        out << a;
+    }
+    return out;
+}
+
 } // namespace
 
 class TstAlertDialog : public QObject {
@@ -47,6 +68,8 @@ private slots:
     void focusStaysInsideAndComesBack();
     void enterPressesTheDefaultAction_data();
     void enterPressesTheDefaultAction();
+    void aDestructiveActionIsNeverTheDefault_data();
+    void aDestructiveActionIsNeverTheDefault();
 };
 
 void TstAlertDialog::actionGivesItsIndex_data() {
@@ -230,6 +253,47 @@ void TstAlertDialog::enterPressesTheDefaultAction() {
     auto second = plain->result();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
     QCOMPARE(test::runTask(std::move(second)), 1);
+}
+
+void TstAlertDialog::aDestructiveActionIsNeverTheDefault_data() {
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<int>("focused"); // -1: no action
+    QTest::addColumn<int>("onEnter"); // -2: Enter leaves the dialog open
+    QTest::newRow("delete, raised") << QStringList{"取消", "!删除^"} << 0 << 0;
+    QTest::newRow("erase, flat") << QStringList{"取消", "!擦除"} << 0 << 0;
+    QTest::newRow("erase in the destructive look") << QStringList{"取消", "擦除~"} << 0 << 0;
+    QTest::newRow("wipe beside a raised keep") << QStringList{"!清除全部", "保留个人内容^"} << 1 << 1;
+    QTest::newRow("discard between two that keep")
+        << QStringList{"继续编辑", "放弃~", "保存并离开^"} << 2 << 2;
+    QTest::newRow("nothing but a delete") << QStringList{"!删除^"} << -1 << -2;
+}
+
+// A dialog that deletes, erases or wipes opens on an action that keeps, and Enter presses that one.
+void TstAlertDialog::aDestructiveActionIsNeverTheDefault() {
+    QFETCH(QStringList, actions);
+    QFETCH(int, focused);
+    QFETCH(int, onEnter);
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    AlertDialog* d = AlertDialog::open(&window, "删除祷告", AlertDialog::textLabel("删除后不可恢复。"),
+                                       actionsOf(actions));
+    QCOMPARE(d->defaultButton(), d->actionButton(focused));
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus == d->actionButton(focused), focused >= 0);
+    if (focused < 0)
+        QVERIFY(!d->actionButton(0)->hasFocus());
+    auto answer = d->result();
+    QTest::keyClick(focus, Qt::Key_Return);
+    if (onEnter == -2) {
+        QVERIFY(!d->isClosed());
+        d->close(-1);
+        QCOMPARE(test::runTask(std::move(answer)), -1);
+    } else {
+        QCOMPARE(test::runTask(std::move(answer)), onEnter);
+    }
 }
 
 QTEST_MAIN(TstAlertDialog)

@@ -1,4 +1,5 @@
 #include "support/flush_posted_events.h"
+#include "ui/app_bar.h"
 #include "ui/bottom_sheet.h"
 #include "ui/keyboard_nav.h"
 #include "ui/navigation_stack.h"
@@ -8,8 +9,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -32,6 +36,24 @@ public:
         field = new QLineEdit(QStringLiteral("一段写下的文字"));
         field->setObjectName("pageField");
         column->addWidget(field);
+        // Controls of the body: a button, then three that use ↑ and ↓ themselves.
+        auto* button = new QPushButton(QStringLiteral("按钮"));
+        button->setObjectName("pageButton");
+        column->addWidget(button);
+        auto* notes = new QPlainTextEdit(QStringLiteral("第一行\n第二行"));
+        notes->setObjectName("pageNotes");
+        notes->setFixedHeight(80);
+        column->addWidget(notes);
+        auto* list = new QListWidget;
+        list->setObjectName("pageList");
+        list->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+        list->setFixedHeight(80);
+        column->addWidget(list);
+        for (const char* name : {"pageRadio1", "pageRadio2"}) {
+            auto* radio = new QRadioButton(QStringLiteral("选项"));
+            radio->setObjectName(QLatin1String(name));
+            column->addWidget(radio);
+        }
         auto* tall = new QLabel(QStringLiteral("内容"));
         tall->setMinimumHeight(3000);
         column->addWidget(tall);
@@ -145,6 +167,54 @@ private slots:
             QTest::keyClick(back, Qt::Key_End);
             QCOMPARE(bar->value(), bar->maximum());
         }
+    }
+
+    // ↑ and ↓ scroll the page from wherever the focus is, the app bar included, unless the focused control
+    // uses them itself.
+    void arrowsScrollThePage_data() {
+        QTest::addColumn<QString>("focus"); // an object name; "back" for the app bar's back button
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("back button") << "back" << true;
+        QTest::newRow("button in the body") << "pageButton" << true;
+        QTest::newRow("one-line field") << "pageField" << true;
+        QTest::newRow("multi-line field") << "pageNotes" << false;
+        QTest::newRow("list") << "pageList" << false;
+        QTest::newRow("radio buttons") << "pageRadio1" << false;
+    }
+    void arrowsScrollThePage() {
+        QFETCH(QString, focus);
+        QFETCH(bool, scrolls);
+        Window w;
+        QWidget* target =
+            focus == u"back" ? w.page->appBar()->backButton() : w.page->findChild<QWidget*>(focus);
+        QVERIFY(target && target->isVisible());
+        target->setFocus(Qt::TabFocusReason);
+        QScrollBar* bar = w.bar();
+        QTest::keyClick(target, Qt::Key_Down);
+        QCOMPARE(bar->value(), scrolls ? bar->singleStep() : 0);
+        if (!scrolls)
+            return;
+        // The focus stays where it was (a button would otherwise pass it on), and ↑ goes back.
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Down);
+        QTest::keyClick(target, Qt::Key_Up);
+        QCOMPARE(bar->value(), bar->singleStep());
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+
+    // A control that Tab reaches while it is scrolled out of sight comes into view.
+    void tabBringsAControlIntoView() {
+        Window w;
+        QWidget* back = w.page->appBar()->backButton();
+        back->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(back, Qt::Key_End);
+        QCOMPARE(w.bar()->value(), w.bar()->maximum());
+        QTest::keyClick(back, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.page->field));
+        QWidget* viewport = w.page->scroll->viewport();
+        const QRect at(w.page->field->mapTo(viewport, QPoint(0, 0)), w.page->field->size());
+        QVERIFY2(viewport->rect().contains(at), "the field Tab reached is out of sight");
+        QVERIFY(w.bar()->value() < w.bar()->maximum());
     }
 
     // A text field keeps Home and End for its cursor.

@@ -216,6 +216,8 @@ private slots:
         QTest::newRow("question, cancel") << false << u"cancel"_s << false;
         QTest::newRow("question, escape") << false << u"escape"_s << false;
         QTest::newRow("question, tap beside") << false << u"outside"_s << false;
+        // The dialog opens on 取消, so Enter erases nothing.
+        QTest::newRow("question, Enter") << false << u"enter"_s << false;
         QTest::newRow("question, erase") << false << u"erase"_s << true;
         QTest::newRow("challenge, cancel") << true << u"cancel"_s << false;
         QTest::newRow("challenge, erase") << true << u"erase"_s << true;
@@ -247,6 +249,8 @@ private slots:
             QTest::mouseClick(dialog->actionButton(1), Qt::LeftButton);
         else if (how == u"escape")
             QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (how == u"enter")
+            QTest::keyClick(dialog, Qt::Key_Return); // presses the default action: 取消
         else
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
         QTRY_VERIFY(!f.window->findChild<AlertDialog*>());

@@ -3,6 +3,7 @@
 #include "screens/reader/reader_look.h"
 #include "ui/card_painter.h"
 #include "ui/color_math.h"
+#include "ui/focus_modality.h"
 #include "ui/focus_ring.h"
 #include "ui/icons.h"
 #include "widgets/reader_surface.h"
@@ -169,7 +170,7 @@ void ReadMarkButton::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.drawText(QRectF(x + is + kGap, box.top(), contentW - is - kGap + 1, box.height()),
                Qt::AlignVCenter | Qt::AlignLeft, m_words);
-    if (hasFocus() && m_face != ReadMarkRules::Face::Read)
+    if (FocusModality::shows(this) && m_face != ReadMarkRules::Face::Read)
         FocusRing::paint(p, box, kRadius, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "screens/reader/block_slot.h"
 #include "screens/reader/reader_look.h"
 #include "ui/color_math.h"
+#include "ui/focus_modality.h"
 #include "ui/focus_ring.h"
 #include "ui/header_texts.h"
 #include "ui/icons.h"
@@ -155,7 +156,7 @@ void SectionBlockCard::paintEvent(QPaintEvent* e) {
     ReaderCard::paintEvent(e);
     // While read-aloud reads this card, its green frame marks it instead.
     const auto* slot = qobject_cast<const BlockSlot*>(parentWidget());
-    if (!m_header->hasFocus() || (slot && slot->isHighlighted()))
+    if (!FocusModality::shows(m_header) || (slot && slot->isHighlighted()))
         return;
     QPainter p(this);
     const QMargins room = contentsMargins();
