@@ -30,22 +30,22 @@ AlertDialog* openDialog(QWidget& window) {
     return window.findChild<AlertDialog*>();
 }
 
-// Actions from short specs: a leading "!" marks a destructive action, a trailing "^" a raised one and a
+// Actions from short codes: a leading "!" marks a destructive action, a trailing "^" a raised one and a
 // trailing "~" one in the destructive look.
-QList<AlertAction> actionsOf(const QStringList& specs) {
+QList<AlertAction> actionsOf(const QStringList& rows) {
     QList<AlertAction> out;
-    for (QString spec : specs) {
+    for (QString row : rows) {
         AlertAction a;
-        a.destructive = spec.startsWith(u'!');
+        a.destructive = row.startsWith(u'!');
         if (a.destructive)
-            spec.remove(0, 1);
-        if (spec.endsWith(u'^'))
+            row.remove(0, 1);
+        if (row.endsWith(u'^'))
             a.role = ButtonRole::Raised;
-        else if (spec.endsWith(u'~'))
+        else if (row.endsWith(u'~'))
             a.role = ButtonRole::Destructive;
         if (a.role != ButtonRole::Text)
-            spec.chop(1);
-        a.text = spec;
+            row.chop(1);
+        a.text = row;
         out << a;
     }
     return out;
