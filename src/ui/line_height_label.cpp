@@ -85,14 +85,10 @@ qreal LineHeightLabel::lineHeightPx() const {
 int LineHeightLabel::heightForWidth(int width) const {
     if (m_text.isEmpty())
         return 0;
-    if (auto it = m_heights.constFind(width); it != m_heights.constEnd())
-        return *it;
-    if (m_heights.size() > 16)
-        m_heights.clear();
-    QTextLayout layout(prepared(m_text), font());
-    const int height = int(std::ceil(layOut(layout, width, lineHeightPx(), m_alignment, [](QTextLine&) {})));
-    m_heights.insert(width, height);
-    return height;
+    return m_heights.at(width, [this](int w) {
+        QTextLayout layout(prepared(m_text), font());
+        return int(std::ceil(layOut(layout, w, lineHeightPx(), m_alignment, [](QTextLine&) {})));
+    });
 }
 
 QSize LineHeightLabel::sizeHint() const {

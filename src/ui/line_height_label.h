@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/height_cache.h"
+
 #include <QColor>
 #include <QHash>
 #include <QWidget>
@@ -43,7 +45,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     // Layouts ask for the height at several widths (the hint's, the minimum's, the one laid out), each
     // many times; laying the text out is the costly part. Kept by width until the text or font changes.
-    mutable QHash<int, int> m_heights;
+    mutable HeightCache m_heights;
     mutable int m_firstLineAdvance = -1;
     qreal m_lineHeight = 0;
     QColor m_color = Qt::black;

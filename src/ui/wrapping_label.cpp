@@ -15,13 +15,7 @@ int WrappingLabel::heightForWidth(int width) const {
         m_heights.clear();
         m_measured = text();
     }
-    if (auto it = m_heights.constFind(width); it != m_heights.constEnd())
-        return *it;
-    if (m_heights.size() > 16)
-        m_heights.clear();
-    const int height = QLabel::heightForWidth(width);
-    m_heights.insert(width, height);
-    return height;
+    return m_heights.at(width, [this](int w) { return QLabel::heightForWidth(w); });
 }
 
 bool WrappingLabel::event(QEvent* e) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "ui/height_cache.h"
+
 #include <QLabel>
 
 namespace lumavo {
@@ -21,7 +22,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    mutable QHash<int, int> m_heights;
+    mutable HeightCache m_heights;
     mutable QString m_measured; // the text the heights belong to
 };
 

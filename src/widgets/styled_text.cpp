@@ -89,13 +89,7 @@ QString StyledText::wholeFamily() const {
 }
 
 int StyledText::heightForWidth(int width) const {
-    if (auto it = m_heights.constFind(width); it != m_heights.constEnd())
-        return *it;
-    if (m_heights.size() > 16)
-        m_heights.clear();
-    const int height = QLabel::heightForWidth(width);
-    m_heights.insert(width, height);
-    return height;
+    return m_heights.at(width, [this](int w) { return QLabel::heightForWidth(w); });
 }
 
 bool StyledText::event(QEvent* e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/height_cache.h"
 #include "ui/theme.h"
 
 #include <QHash>
@@ -62,7 +63,7 @@ private:
     QList<StyledRun> m_runs;
     // Heights already laid out, by width: a layout pass asks for several widths, each many times, and
     // every answer lays the whole text out again (a colour emoji decoded from its picture each time).
-    mutable QHash<int, int> m_heights;
+    mutable HeightCache m_heights;
 };
 
 StyledText* buildStyledText(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
