@@ -70,6 +70,8 @@ private slots:
     void enterPressesTheDefaultAction();
     void aDestructiveActionIsNeverTheDefault_data();
     void aDestructiveActionIsNeverTheDefault();
+    void windowGoneWhileShown_data();
+    void windowGoneWhileShown();
 };
 
 void TstAlertDialog::actionGivesItsIndex_data() {
@@ -294,6 +296,32 @@ void TstAlertDialog::aDestructiveActionIsNeverTheDefault() {
     } else {
         QCOMPARE(test::runTask(std::move(answer)), onEnter);
     }
+}
+
+void TstAlertDialog::windowGoneWhileShown_data() {
+    QTest::addColumn<bool>("closedFirst");
+    QTest::newRow("still open") << false;
+    QTest::newRow("closed, not yet resumed") << true;
+}
+
+// The window goes (the app quits, a page is torn down) while a dialog waits: the caller resumes once with
+// -1, or with the action already pressed, and nothing is freed twice.
+void TstAlertDialog::windowGoneWhileShown() {
+    QFETCH(bool, closedFirst);
+    auto* window = new QWidget;
+    window->resize(480, 800);
+    window->show();
+    Outcome out;
+    auto task = ask(window, "退出登录", "确定退出吗？", {{"取消"}, {"退出", ButtonRole::Raised}}, {}, &out);
+    AlertDialog* d = openDialog(*window);
+    QVERIFY(d);
+    if (closedFirst)
+        QTest::mouseClick(d->actionButton(1), Qt::LeftButton);
+    delete window;
+    test::runTask(std::move(task));
+    QVERIFY(out.done);
+    QCOMPARE(out.result, closedFirst ? 1 : -1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(TstAlertDialog)
