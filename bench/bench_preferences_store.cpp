@@ -1,5 +1,6 @@
 // Opening the preferences file with 5,000 keys: the integrity check it passes first, and the whole open
-// (check, schema, load, WAL switch).
+// (check, schema, load, WAL switch); and a set of a 5 MB value (a read map of 150,000 keys), each one a
+// little longer than the last, as a read mark writes it.
 #include "bench_util.h"
 
 #include "platform/sqlite_preferences_store.h"
@@ -48,5 +49,23 @@ int main(int argc, char** argv) {
     bench::report("preferences integrity_check 5000 keys", checkMs(path, "PRAGMA integrity_check"), "ms");
     bench::report("preferences open 5000 keys",
                   bench::medianMs(kRuns, [&] { SqlitePreferencesStore s(path); }), "ms");
+    {
+        SqlitePreferencesStore s(path);
+        QString big;
+        for (int i = 0; i < 150000; ++i)
+            big += QStringLiteral("\"stage_%1.%2.%3\":%4,")
+                       .arg(i % 24 + 1)
+                       .arg(i)
+                       .arg(i % 17)
+                       .arg(1772355600000 + i);
+        s.setString(QStringLiteral("read_map"), big);
+        bench::report("preferences 5 MB value set",
+                      bench::medianMs(kRuns,
+                                      [&] {
+                                          big += QStringLiteral("\"stage_02.2.1\":1772355600000,");
+                                          s.setString(QStringLiteral("read_map"), big);
+                                      }),
+                      "ms");
+    }
     return 0;
 }

@@ -56,6 +56,12 @@ QStringList decodeList(const QString& text) {
 // The longest a write waits for another program's lock before it fails to the caller.
 constexpr int kBusyTimeoutMs = 200;
 
+// A log that grew past this while checkpoints fell behind is cut back to it when it starts over; below it
+// the log's file is written over in place.
+constexpr int kJournalSizeLimit = 16 * 1024 * 1024;
+// Enough pages to hold a read map of megabytes: the old row's pages are then freed from memory.
+constexpr int kCacheKiB = 16 * 1024;
+
 // SQLite's primary result codes that tell the problems apart.
 constexpr int kSqlitePerm = 3, kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8, kSqliteIoErr = 10,
               kSqliteCorrupt = 11, kSqliteCantOpen = 14, kSqliteNotADb = 26;
@@ -258,7 +264,7 @@ QString SqlitePreferencesStore::defaultPath() {
         .filePath(QStringLiteral("preferences.sqlite"));
 }
 
-SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) {
+SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath, WalCheckpointer::Timing checkpoints) {
     using P = StoreOpenError::Problem;
     const QFileInfo info(filePath);
     if (!info.exists() && !info.isSymLink()) {
@@ -282,6 +288,10 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) {
     QSqlDatabase db = c.db();
     for (const QString& sql :
          {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
+          // The checkpointer folds the log from its own thread; here a write only appends.
+          QStringLiteral("PRAGMA wal_autocheckpoint=0"),
+          QStringLiteral("PRAGMA journal_size_limit=%1").arg(kJournalSizeLimit),
+          QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKiB),
           QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                          "type INTEGER NOT NULL, value TEXT NOT NULL)")}) {
         QSqlQuery q(db);
@@ -295,6 +305,7 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) {
     if (perms & others)
         QFile::setPermissions(filePath, perms & ~others);
 
+    m_checkpointer = std::make_unique<WalCheckpointer>(filePath, checkpoints);
     m_connection = c.release();
     load(std::move(entries));
 }
@@ -352,6 +363,8 @@ QString SqlitePreferencesStore::moveAside(const QString& filePath, const QDateTi
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore() {
+    // The checkpointer's connection goes first: closing the last one folds the log and removes it.
+    m_checkpointer.reset();
     if (m_connection.isEmpty())
         return;
     {
@@ -413,6 +426,7 @@ void SqlitePreferencesStore::persist(const QString& key, const PrefValue& value)
     bindRow(q, key, value);
     if (!q.exec())
         throw StoreError(q.lastError().text());
+    written();
 }
 
 void SqlitePreferencesStore::persistMany(const QList<std::pair<QString, PrefValue>>& entries) {
@@ -438,10 +452,16 @@ void SqlitePreferencesStore::persistMany(const QList<std::pair<QString, PrefValu
         db.rollback();
         throw StoreError(err);
     }
+    written();
+}
+
+void SqlitePreferencesStore::written() {
+    m_checkpointer->request();
 }
 
 void SqlitePreferencesStore::erase(const QString& key) {
     exec(QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key});
+    written();
 }
 
 void SqlitePreferencesStore::eraseAll() {
@@ -454,6 +474,7 @@ void SqlitePreferencesStore::eraseAll() {
         db.rollback();
         throw StoreError(err);
     }
+    written();
 }
 
 } // namespace lumavo

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/preferences_store.h"
+#include "platform/wal_checkpointer.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <memory>
 
 class QSqlQuery;
 
@@ -37,11 +39,19 @@ private:
 // The file is checked before anything in it changes: a read-only file is not made writable, a database
 // without our table or with a damaged page is refused untouched, and only then is it switched to WAL.
 // Writes wait at most a fifth of a second for another program's lock and then fail to the caller.
+//
+// A write only appends to the log: a WalCheckpointer folds the log back into the file on a thread of its
+// own after writes, and closing the store folds what is left. A committed write survives a crash of the
+// app from the moment it returns, and a power loss once its checkpoint has run.
 class SqlitePreferencesStore : public PreferencesStore {
 public:
     // Opens or creates the file (mode 0600). Throws StoreOpenError when the file cannot be used.
-    explicit SqlitePreferencesStore(const QString& filePath);
+    explicit SqlitePreferencesStore(const QString& filePath) : SqlitePreferencesStore(filePath, {}) {}
+    SqlitePreferencesStore(const QString& filePath, WalCheckpointer::Timing checkpoints);
     ~SqlitePreferencesStore() override;
+
+    // What folds the log back, to wait on.
+    const WalCheckpointer& checkpointer() const { return *m_checkpointer; }
 
     // The default file: "preferences.sqlite" in the app-data folder.
     static QString defaultPath();
@@ -63,7 +73,10 @@ protected:
 private:
     void exec(const QString& sql, const QVariantList& args = {});
     static void bindRow(QSqlQuery& q, const QString& key, const PrefValue& value);
+    // Asks for a checkpoint after a write that may have reached the log.
+    void written();
     QString m_connection;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
 
 } // namespace lumavo

@@ -1,11 +1,13 @@
 #include "platform/read_only_preferences_store.h"
 #include "platform/sqlite_preferences_store.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -32,6 +34,10 @@ private slots:
     void lockedFileFailsWritesAndKeepsMemory();
     void moveAsideTakesTheJournalAlong();
     void readOnlyStoreRefusesEveryWrite();
+    void writesReachTheFileByTheirCheckpoint();
+    void logStaysBoundedOverManyLargeWrites();
+    void closedFileHoldsEveryValueWithoutItsLog();
+    void readerHoldingTheLogLosesNothing();
 };
 
 namespace {
@@ -60,6 +66,23 @@ QString keyOf(int i) {
 }
 QString valueOf(int i) {
     return QStringLiteral("第 %1 条：").arg(i) + QString(40, QChar(0x884C));
+}
+
+// Long enough for any checkpoint on a loaded machine; only reached when something is wrong.
+constexpr int kCheckpointWaitMs = 60000;
+// The checkpointer with no waits of its own.
+constexpr WalCheckpointer::Timing kPromptCheckpoints{0, 1, 1};
+
+// What the file holds by itself, its log left out: a copy of it alone, salvaged.
+QHash<QString, PrefValue> fileAlone(const QString& path, const QString& copyPath) {
+    QFile::remove(copyPath);
+    if (!QFile::copy(path, copyPath))
+        return {};
+    return SqlitePreferencesStore::salvage(copyPath);
+}
+
+QString bigValue(int round) {
+    return QStringLiteral("%1:").arg(round) + QString(1'000'000 + round, QChar(0x884C));
 }
 
 void writeKeys(const QString& path, int count) {
@@ -218,6 +241,7 @@ void TestPreferencesStore::killedRightAfterSetLosesNothing() {
     QCOMPARE(*s.getString("last"), QStringLiteral("value 199"));
     QCOMPARE(*s.getInt("count"), qint64(199));
     QVERIFY(!s.contains("removed"));
+    QCOMPARE(*s.getString("big"), bigValue(7));
 }
 
 // A page in the middle of the file overwritten: the file is refused as it is, and what can still be read
@@ -398,6 +422,106 @@ void TestPreferencesStore::readOnlyStoreRefusesEveryWrite() {
     QCOMPARE(s.keys(), QStringList{"a"});
 }
 
+// A write goes to the log; the checkpoint after it puts it in the file itself.
+void TestPreferencesStore::writesReachTheFileByTheirCheckpoint() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    SqlitePreferencesStore s(path, kPromptCheckpoints);
+    s.setString("small", "1");
+    s.setString("read_map", bigValue(0));
+    s.setMany({{"a", qint64(1)}, {"b", true}});
+    s.remove("a");
+    const WalCheckpointer::Progress p = s.checkpointer().waitUntilServed(kCheckpointWaitMs);
+    QVERIFY(p.attempts >= 1);
+    QVERIFY(p.folded);
+    const auto alone = fileAlone(path, dir.filePath("copy.sqlite"));
+    QCOMPARE(alone.size(), 3);
+    QVERIFY(alone.value("small") == PrefValue(QStringLiteral("1")));
+    QVERIFY(alone.value("read_map") == PrefValue(bigValue(0)));
+    QVERIFY(alone.value("b") == PrefValue(true));
+}
+
+// Each large write is folded back before the next: the log's file is written over, not grown.
+void TestPreferencesStore::logStaysBoundedOverManyLargeWrites() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    SqlitePreferencesStore s(path, kPromptCheckpoints);
+    constexpr int kRounds = 12;
+    qint64 largestLog = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        s.setString("read_map", bigValue(round));
+        QVERIFY(s.checkpointer().waitUntilServed(kCheckpointWaitMs).folded);
+        largestLog = std::max(largestLog, QFileInfo(path + "-wal").size());
+    }
+    // One value is about 3 MB in the file (UTF-8); the rounds together write 36 MB.
+    const qint64 oneValue = bigValue(0).toUtf8().size();
+    QVERIFY2(largestLog < 3 * oneValue, qPrintable(QString::number(largestLog)));
+    QVERIFY(fileAlone(path, dir.filePath("copy.sqlite")).value("read_map") ==
+            PrefValue(bigValue(kRounds - 1)));
+}
+
+// Closing folds whatever the checkpointer had not yet: no log is left and the file has every value.
+void TestPreferencesStore::closedFileHoldsEveryValueWithoutItsLog() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    {
+        // Checkpoints that would come only after far longer than the test.
+        SqlitePreferencesStore s(path, {kCheckpointWaitMs * 10, 1, 1});
+        for (int round = 0; round < 4; ++round) {
+            s.setString(QStringLiteral("map_%1").arg(round), bigValue(round));
+            s.setInt(QStringLiteral("n_%1").arg(round), round);
+        }
+        QCOMPARE(s.checkpointer().progress().attempts, quint64(0));
+    }
+    QVERIFY(!QFile::exists(path + "-wal"));
+    const auto alone = fileAlone(path, dir.filePath("copy.sqlite"));
+    QCOMPARE(alone.size(), 8);
+    SqlitePreferencesStore again(path);
+    for (int round = 0; round < 4; ++round) {
+        QCOMPARE(*again.getString(QStringLiteral("map_%1").arg(round)), bigValue(round));
+        QCOMPARE(*again.getInt(QStringLiteral("n_%1").arg(round)), qint64(round));
+        QVERIFY(alone.value(QStringLiteral("map_%1").arg(round)) == PrefValue(bigValue(round)));
+    }
+}
+
+// Another program reading an old snapshot keeps checkpoints from folding the log: writes go on, and what
+// stays in the log is there for the next opening.
+void TestPreferencesStore::readerHoldingTheLogLosesNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    {
+        SqlitePreferencesStore first(path);
+        first.setString("old", "1");
+    }
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(path);
+        QVERIFY(reader.open());
+        {
+            QSqlQuery q(reader);
+            QVERIFY(q.exec("BEGIN"));
+            QVERIFY(q.exec("SELECT count(*) FROM prefs"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        {
+            SqlitePreferencesStore s(path, kPromptCheckpoints);
+            s.setString("read_map", bigValue(1));
+            s.setString("old", "2");
+            QVERIFY(!s.checkpointer().waitUntilServed(kCheckpointWaitMs).folded);
+            QCOMPARE(*s.getString("old"), QStringLiteral("2"));
+        }
+        // The store is closed and the reader still holds its snapshot: the log is still there.
+        QVERIFY(QFile::exists(path + "-wal"));
+        QVERIFY(QSqlQuery(reader).exec("COMMIT"));
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    SqlitePreferencesStore again(path);
+    QCOMPARE(*again.getString("old"), QStringLiteral("2"));
+    QCOMPARE(*again.getString("read_map"), bigValue(1));
+}
+
 static int childMain(const QString& path) {
     SqlitePreferencesStore s(path);
     s.setString("removed", "x");
@@ -406,6 +530,8 @@ static int childMain(const QString& path) {
         s.setInt("count", i);
     }
     s.remove("removed");
+    // Large enough that the kill may come while its checkpoint runs.
+    s.setString("big", bigValue(7));
     std::cout << "written" << std::endl;
     std::getchar(); // wait for the kill
     return 0;
