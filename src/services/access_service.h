@@ -113,11 +113,11 @@ public:
     static QCoro::Task<ReadMap> _readMap();
     static ReadMap _readMapNow();
     static void _writeReadMap(const ReadMap& map);
-    // Replaces the stored map with `merge` of it, merged and decoded on a worker when the map is large;
-    // merged again when the map was written meanwhile. False, storing nothing, when the platform went
-    // or `cancelled` says so after the wait.
+    // Replaces the stored map with `merge` of it, merged and decoded on a worker when the map, or what
+    // `merge` brings in (about `incomingChars` of text), is large; merged again when the map was written
+    // meanwhile. False, storing nothing, when the platform went or `cancelled` says so after the wait.
     static QCoro::Task<bool> _replaceReadMap(std::function<QString(std::optional<QString>)> merge,
-                                             std::function<bool()> cancelled);
+                                             std::function<bool()> cancelled, qsizetype incomingChars = 0);
     static ReadMap _decodeReadMap(const QString& text);
     static ReadMap _normalizeReadMapKeys(const ReadMap& map);
 

@@ -1,6 +1,7 @@
 #include "services/access_service.h"
 
 #include "core/course_index.h"
+#include "core/discard_aside.h"
 #include "core/json.h"
 #include "core/read_history.h"
 #include "core/read_key.h"
@@ -75,6 +76,8 @@ namespace {
 
 // Below this size a stored map is decoded where it is asked for: a worker's round trip costs more.
 constexpr qsizetype kDecodeHereChars = 64 * 1024;
+// Below this many entries a map is freed where it is dropped.
+constexpr qsizetype kFreeHereEntries = 2000;
 
 using DecodedMap = AccessService::ReadLogState::DecodedMap;
 
@@ -91,6 +94,13 @@ DecodedMap decodeText(const std::optional<QString>& text) {
     out.map = ReadMap::decode(text.value_or(QStringLiteral("{}")));
     out.canonical = text && out.map.encode() == *text;
     return out;
+}
+
+// Puts `next` in the cache; the map it replaces is freed on a worker when nothing else holds it.
+void keepDecoded(DecodedMap next) {
+    std::optional<DecodedMap> old = std::exchange(readLog().decoded, std::move(next));
+    if (old && old->map.size() > kFreeHereEntries)
+        discardAside(QThreadPool::globalInstance(), std::move(*old));
 }
 
 // The decoded map of the stored text, when the cache holds it.
@@ -117,7 +127,7 @@ ReadMap AccessService::_readMapNow() {
     const std::optional<QString> stored = Platform::prefs().getString(kReadMapKey);
     if (DecodedMap* hit = cachedFor(stored))
         return hit->map;
-    readLog().decoded = decodeText(stored);
+    keepDecoded(decodeText(stored));
     return readLog().decoded->map;
 }
 
@@ -143,7 +153,7 @@ QCoro::Task<ReadMap> AccessService::_readMap() {
             throw StoreError(QStringLiteral("the read map could not be decoded"));
         // Kept only while the store still holds that text; otherwise read again.
         if (sameText(Platform::prefs().getString(kReadMapKey), stored)) {
-            readLog().decoded = std::move(*decoded);
+            keepDecoded(std::move(*decoded));
             ReadMap out = readLog().decoded->map;
             co_return out;
         }
@@ -153,25 +163,26 @@ QCoro::Task<ReadMap> AccessService::_readMap() {
 void AccessService::_writeReadMap(const ReadMap& map) {
     const QString text = map.encode();
     Platform::prefs().setString(kReadMapKey, text);
-    readLog().decoded = DecodedMap{text, map, true};
+    keepDecoded(DecodedMap{text, map, true});
 }
 
 void AccessService::_storeReadMap(DecodedMap decoded) {
     Platform::prefs().setString(kReadMapKey, decoded.text.value_or(QStringLiteral("{}")));
     if (!decoded.text)
         decoded = decodeText(QStringLiteral("{}"));
-    readLog().decoded = std::move(decoded);
+    keepDecoded(std::move(decoded));
 }
 
 QCoro::Task<bool> AccessService::_replaceReadMap(std::function<QString(std::optional<QString>)> merge,
-                                                 std::function<bool()> cancelled) {
+                                                 std::function<bool()> cancelled, qsizetype incomingChars) {
     const LifeToken::Watch life = readLog().life.watch();
     for (int round = 0;; ++round) {
         const std::optional<QString> local = Platform::prefs().getString(kReadMapKey);
         // The merge and the decoding of what it gives run on a worker unless the map is small (or
         // writers keep coming in between); the write checks that the map is still the one merged.
         std::optional<DecodedMap> merged;
-        if (!local || local->size() <= kDecodeHereChars || round == kRemergeRounds) {
+        const qsizetype chars = std::max(local ? local->size() : 0, incomingChars);
+        if (chars <= kDecodeHereChars || round == kRemergeRounds) {
             merged = decodeText(merge(local));
         } else {
             RunAside<DecodedMap> merging(QThreadPool::globalInstance(), QCoreApplication::instance(),
@@ -191,8 +202,9 @@ QCoro::Task<bool> AccessService::_replaceReadMap(std::function<QString(std::opti
 }
 
 QCoro::Task<void> AccessService::_markReadLocal(QString stage, QString section) {
-    // Fills the cache with the map stored now; from here to the write nothing waits.
-    const ReadMap current = co_await _readMap();
+    // Fills the cache with the map stored now; from here to the write nothing waits. The copy it gives
+    // goes at once, so that a new key changes the cached map in place rather than a copy of it.
+    (void)co_await _readMap();
     DecodedMap& stored = *readLog().decoded;
     const QString key = _readKey(stage, section);
     const qint64 now = Platform::clock().epochMs();
@@ -271,7 +283,7 @@ QCoro::Task<bool> AccessService::pullReadHistory() {
         auto first = read ? std::move(*read) : std::nullopt;
         if (wiped() || !first)
             co_return false;
-        const ReadHistory::Items items = std::move(first->first);
+        ReadHistory::Items items = std::move(first->first);
         if (items.none)
             co_return true;
         DecodedMap merged = std::move(first->second);
@@ -292,6 +304,8 @@ QCoro::Task<bool> AccessService::pullReadHistory() {
             merged = std::move(*again);
         }
         _storeReadMap(std::move(merged));
+        if (items.entries.size() > kFreeHereEntries)
+            discardAside(QThreadPool::globalInstance(), std::move(items));
         co_return true;
     } catch (const std::exception&) {
         co_return false;
