@@ -45,6 +45,19 @@ Json wireValue(const PrefValue& value) {
         value);
 }
 
+// A received read map's value as text: a string as it is, anything else as its JSON.
+QString wireText(const Json& value) {
+    return value.is_string() ? toQString(value.get_ref<const std::string&>()) : toQString(value.dump());
+}
+
+// About how long wireText(value) is, without making it.
+qsizetype wireChars(const Json& value) {
+    constexpr qsizetype kCharsPerMember = 32;
+    if (value.is_string())
+        return qsizetype(value.get_ref<const std::string&>().size());
+    return value.is_structured() ? qsizetype(value.size()) * kCharsPerMember : 0;
+}
+
 void absorb(ReadMap& map, const std::optional<QString>& side) {
     if (!side)
         return;
@@ -55,6 +68,32 @@ void absorb(ReadMap& map, const std::optional<QString>& side) {
     for (const auto& m : reader.members)
         if (m.ms)
             map.keepEarliest(m.key, *m.ms);
+}
+
+// Below this much text in the entries' values a request body is written where it is sent.
+constexpr qsizetype kDumpHereChars = 64 * 1024;
+
+qsizetype valueChars(const Json& body) {
+    qsizetype chars = 0;
+    if (auto entries = body.find("entries"); entries != body.end() && entries->is_array()) {
+        for (const Json& entry : *entries) {
+            if (auto value = entry.find("value"); value != entry.end())
+                chars += wireChars(*value);
+        }
+    }
+    return chars;
+}
+
+// A request body's bytes: an entry list with a long read map is megabytes of JSON, written on a worker.
+QCoro::Task<QByteArray> dumpBody(Json body) {
+    if (valueChars(body) <= kDumpHereChars)
+        co_return dumpCompact(body);
+    RunAside<QByteArray> dumping(QThreadPool::globalInstance(), QCoreApplication::instance(),
+                                 [body = std::move(body)] { return dumpCompact(body); });
+    auto dumped = co_await dumping;
+    if (!dumped)
+        throw std::runtime_error("the request body could not be written");
+    co_return std::move(*dumped);
 }
 
 } // namespace
@@ -121,22 +160,22 @@ QCoro::Task<void> SyncService::_applyEntry(QString key, Json value) {
         co_return;
     auto& prefs = Platform::prefs();
     if (key.startsWith(u"read_map")) {
-        const QString remote =
-            value.is_string() ? toQString(value.get<std::string>()) : toQString(value.dump());
         if (key == AccessService::kReadMapKey) {
-            // The read log's own map can hold megabytes: merged on a worker, and written only if the map
-            // is still the one merged and the run goes on.
+            // The read log's own map can hold megabytes: made into text, merged and decoded on a worker,
+            // and written only if the map is still the one merged and the run goes on.
             const quint64 run = m_run;
+            const qsizetype incoming = wireChars(value);
+            auto wire = std::make_shared<const Json>(std::move(value));
             // Named first: g++ 12 destroys a closure temporary of an awaited call twice.
-            std::function<QString(std::optional<QString>)> merge = [remote](std::optional<QString> local) {
-                return mergeReadMap(remote, std::move(local));
+            std::function<QString(std::optional<QString>)> merge = [wire](std::optional<QString> local) {
+                return mergeReadMap(wireText(*wire), std::move(local));
             };
             std::function<bool()> cancelled = [this, run] { return ended(run); };
-            co_await AccessService::_replaceReadMap(std::move(merge), std::move(cancelled));
+            co_await AccessService::_replaceReadMap(std::move(merge), std::move(cancelled), incoming);
             co_return;
         }
         // Read, merge and write with no wait in between, so the read log's own updates cannot interleave.
-        prefs.setString(key, mergeReadMap(remote, prefs.getString(key)));
+        prefs.setString(key, mergeReadMap(wireText(value), prefs.getString(key)));
         co_return;
     }
     if (value.is_boolean())
@@ -201,12 +240,18 @@ QCoro::Task<std::optional<Json>> SyncService::fullMerge() {
     if (apiBase.isEmpty() || token.isEmpty())
         co_return std::nullopt;
     const quint64 run = m_run;
+    const LifeToken::Watch life = m_life.watch();
     try {
         Json body = Json::object();
         body["device_id"] = toStd(deviceId);
         body["entries"] = entryList();
-        const HttpResponse r = co_await Platform::http().send(
-            ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/merge"), body, token, kLimit));
+        HttpRequest request =
+            ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/merge"), std::nullopt, token, kLimit);
+        QCoro::Task<QByteArray> dumping = dumpBody(std::move(body));
+        request.body = co_await std::move(dumping);
+        if (!life.alive() || ended(run))
+            co_return std::nullopt;
+        const HttpResponse r = co_await Platform::http().send(std::move(request));
         if (!r.isOk())
             co_return std::nullopt;
         std::optional<Json> reply = co_await applyReply(r.body, run);
@@ -221,14 +266,20 @@ QCoro::Task<void> SyncService::sync() {
     if (apiBase.isEmpty() || token.isEmpty())
         co_return;
     const quint64 run = m_run;
+    const LifeToken::Watch life = m_life.watch();
     try {
-        const Json entries = entryList();
+        Json entries = entryList();
         if (!entries.empty()) {
             Json body = Json::object();
             body["device_id"] = toStd(deviceId);
-            body["entries"] = entries;
-            const HttpResponse r = co_await Platform::http().send(
-                ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/push"), body, token, kLimit));
+            body["entries"] = std::move(entries);
+            HttpRequest request =
+                ApiRequest::post(apiBase + QStringLiteral("/api/v1/sync/push"), std::nullopt, token, kLimit);
+            QCoro::Task<QByteArray> dumping = dumpBody(std::move(body));
+            request.body = co_await std::move(dumping);
+            if (!life.alive() || ended(run))
+                co_return;
+            const HttpResponse r = co_await Platform::http().send(std::move(request));
             if (!r.answered() || ended(run))
                 co_return;
             if (r.status != 200) {

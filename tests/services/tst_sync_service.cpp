@@ -292,6 +292,62 @@ private slots:
         QCOMPARE(stored.value("stage_02.2.2"), std::optional<qint64>(p.clock.epochMs()));
     }
 
+    // A long read map received over a short one is made into text and merged on a worker too.
+    void longRemoteMapOverShortLocalIsMergedAside() {
+        TestPlatform p;
+        p.prefs().setString("read_map", R"({"stage_01.1.2":400})");
+        HeldPool pool;
+        auto apply = SyncService::_instance()._applyEntry("read_map", Json(toStd(longMapText(4000))));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!apply.isReady());
+        QCOMPARE(p.prefs().getString("read_map"), std::optional<QString>(R"({"stage_01.1.2":400})"));
+        pool.release();
+        runTask(std::move(apply));
+        const ReadMap stored = AccessService::_readMapNow();
+        QCOMPARE(stored.size(), 4001);
+        QCOMPARE(stored.entries().first(), ReadMap::Entry("stage_01.1.2", 400));
+        QCOMPARE(stored.value("stage_04.39.99"), std::optional<qint64>(4000));
+    }
+
+    // A request carrying a long read map is written on a worker: it goes out whole once written, and not
+    // at all when the run ended meanwhile.
+    void longRequestBodyIsWrittenAside_data() {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("sent once written") << false;
+        QTest::newRow("log-out meanwhile") << true;
+    }
+    void longRequestBodyIsWrittenAside() {
+        QFETCH(bool, leave);
+        TestPlatform p;
+        auto& svc = startOnline(p);
+        const QString text = longMapText(4000);
+        p.prefs().setString("read_map", text);
+        svc.on("POST", kMerge, FakeReply::json(200, "{}"));
+        svc.on("POST", kPush, FakeReply::json(200, "{}"));
+        svc.on("GET", kPull, FakeReply::json(200, "{}"));
+        HeldPool pool;
+        auto run = SyncService::startupRun();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!run.isReady());
+        QCOMPARE(svc.requests().size(), 0);
+        if (leave)
+            runTask(UserService::logout());
+        pool.release();
+        runTask(std::move(run));
+        if (leave) {
+            QCOMPARE(svc.requests().size(), 0);
+            return;
+        }
+        const auto merges = svc.requestsTo(kMerge);
+        QCOMPARE(merges.size(), 1);
+        QCOMPARE(merges[0].header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(bodyOf(merges[0])["entries"][0]["value"], Json(toStd(text)));
+        QCOMPARE(bodyOf(svc.requestsTo(kPush).value(0))["entries"][0]["value"], Json(toStd(text)));
+        QCOMPARE(svc.count(kPull), 1);
+    }
+
     void unreadableStoreEndsTheRunBeforeAnyExchange() {
         TestPlatform p;
         auto& svc = startOnline(p);
