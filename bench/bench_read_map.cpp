@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         bench::report("run start with a 150000-key map longest stall", bench::median(stalls), "ms");
     }
     {
-        // The first mark of a run, then four more.
+        // The first mark of a run, then four more. Each is a tap of its own: the event loop turns in
+        // between, as it does in the app (where each mark also waits for its post to the service).
         std::vector<double> stalls;
         for (int run = 0; run < 3; ++run) {
             FreshRun fresh(big);
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
                     test::runTask(
                         AccessService::markRead(QStringLiteral("stage_02"), QStringLiteral("2.%1").arg(i)));
                     fresh.p.clock.advance(1000);
+                    QCoreApplication::processEvents();
                 }
             }));
             if (AccessService::_readMapNow().size() != 150005)
