@@ -12,7 +12,7 @@ namespace lumavo {
 //
 // Every checkpoint is PASSIVE: it neither waits for nor holds up a writer or a reader. Requests that come
 // while one is waiting or running are served by the next checkpoint; one that a reader kept from folding
-// the whole log is tried again later, each wait twice the one before, and at once on the next request.
+// the whole log is tried again later, each wait twice the one before, and with the next request.
 class WalCheckpointer {
 public:
     struct Timing {
