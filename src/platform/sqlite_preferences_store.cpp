@@ -290,6 +290,9 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath, WalCheck
          {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
           // The checkpointer folds the log from its own thread; here a write only appends.
           QStringLiteral("PRAGMA wal_autocheckpoint=0"),
+          // A set overwrites what it replaces where that costs no more writes; a remove or a clear
+          // overwrites everything it frees (see eraseFully).
+          QStringLiteral("PRAGMA secure_delete=FAST"),
           QStringLiteral("PRAGMA journal_size_limit=%1").arg(kJournalSizeLimit),
           QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKiB),
           QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
@@ -459,22 +462,36 @@ void SqlitePreferencesStore::written() {
     m_checkpointer->request();
 }
 
-void SqlitePreferencesStore::erase(const QString& key) {
-    exec(QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key});
+void SqlitePreferencesStore::eraseFully(const std::function<void()>& erasing) {
+    // Freed pages are zeroed too, at the cost of writing them: what the user removes leaves no trace.
+    exec(QStringLiteral("PRAGMA secure_delete=ON"));
+    try {
+        erasing();
+    } catch (...) {
+        QSqlQuery(QSqlDatabase::database(m_connection, false))
+            .exec(QStringLiteral("PRAGMA secure_delete=FAST"));
+        throw;
+    }
+    exec(QStringLiteral("PRAGMA secure_delete=FAST"));
     written();
 }
 
+void SqlitePreferencesStore::erase(const QString& key) {
+    eraseFully([&] { exec(QStringLiteral("DELETE FROM prefs WHERE key = ?"), {key}); });
+}
+
 void SqlitePreferencesStore::eraseAll() {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        throw StoreError(db.lastError().text());
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("DELETE FROM prefs")) || !db.commit()) {
-        const QString err = q.lastError().text();
-        db.rollback();
-        throw StoreError(err);
-    }
-    written();
+    eraseFully([&] {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (!db.transaction())
+            throw StoreError(db.lastError().text());
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DELETE FROM prefs")) || !db.commit()) {
+            const QString err = q.lastError().text();
+            db.rollback();
+            throw StoreError(err);
+        }
+    });
 }
 
 } // namespace lumavo

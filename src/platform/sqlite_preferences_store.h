@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -75,6 +76,8 @@ private:
     static void bindRow(QSqlQuery& q, const QString& key, const PrefValue& value);
     // Asks for a checkpoint after a write that may have reached the log.
     void written();
+    // Runs a removal that overwrites whatever it frees in the file.
+    void eraseFully(const std::function<void()>& erasing);
     QString m_connection;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 };

@@ -38,6 +38,8 @@ private slots:
     void logStaysBoundedOverManyLargeWrites();
     void closedFileHoldsEveryValueWithoutItsLog();
     void readerHoldingTheLogLosesNothing();
+    void removedValuesLeaveNoTraceInTheFile_data();
+    void removedValuesLeaveNoTraceInTheFile();
 };
 
 namespace {
@@ -520,6 +522,40 @@ void TestPreferencesStore::readerHoldingTheLogLosesNothing() {
     SqlitePreferencesStore again(path);
     QCOMPARE(*again.getString("old"), QStringLiteral("2"));
     QCOMPARE(*again.getString("read_map"), bigValue(1));
+}
+
+void TestPreferencesStore::removedValuesLeaveNoTraceInTheFile_data() {
+    QTest::addColumn<bool>("clearAll");
+    QTest::addColumn<int>("size");
+    QTest::newRow("long values removed") << false << 20000;
+    QTest::newRow("short values removed") << false << 60;
+    QTest::newRow("long values cleared") << true << 20000;
+    QTest::newRow("short values cleared") << true << 60;
+}
+
+// What the user removes or clears is overwritten in the file, its freed pages too, not only unlinked.
+void TestPreferencesStore::removedValuesLeaveNoTraceInTheFile() {
+    QFETCH(bool, clearAll);
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.sqlite");
+    const QString marker = QStringLiteral("PRIVATE-NOTE-");
+    {
+        SqlitePreferencesStore s(path);
+        s.setString("kept", "k");
+        for (int i = 0; i < 50; ++i)
+            s.setString(QStringLiteral("note_%1").arg(i), marker.repeated(size / marker.size() + 1));
+        if (clearAll) {
+            s.clear();
+        } else {
+            for (int i = 0; i < 50; ++i)
+                s.remove(QStringLiteral("note_%1").arg(i));
+        }
+    }
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!bytesOf(path).contains(marker.toUtf8()));
+    SqlitePreferencesStore again(path);
+    QCOMPARE(again.keys(), clearAll ? QStringList{} : QStringList{"kept"});
 }
 
 static int childMain(const QString& path) {
