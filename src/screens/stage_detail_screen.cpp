@@ -252,6 +252,8 @@ void StageDetailScreenNew::_build() {
     m_grid = new RatioGridLayout(grid);
     // 8 px between the cards' edges; the margins hold their shadows (none on a dark skin).
     m_grid->setBoxCells(true);
+    // At the reader's largest text a card's lines need more than the cell's shape gives a narrow window.
+    m_grid->setRowsHoldContents(true);
     m_grid->setSpacing(8);
     m_grid->setContentsMargins(PageParts::shadowRoom());
     _add(grid);
