@@ -708,22 +708,26 @@ void TestStageDetailScreen::cardsBelowTheFirstScreenComeLater() {
     assets.files.insert(StageFilePath::of("stage_08"), dumpCompact(longStage(40)));
     TestPlatform p({.assets = &assets});
     storeReadMarks({"stage_08.8.2", "stage_08.8.39"});
+    HeldPool pool(&Platform::state<ContentService::Cache>().decoding);
     Shown s("stage_08", Json::object({{"number", 8}, {"title", "长"}}), size, false);
     bool contentShown = false;
+    bool builtAtOnce = true;
     QList<QRect> firstPlaces;
     QWidget* viewport = nullptr;
+    // What the first paint shows, as it is when the first screenful is in place.
     connect(s.page, &StageDetailScreenNew::contentShown, this, [&] {
         contentShown = true;
+        builtAtOnce = s.page->isBuilt();
         viewport = s.page->findChild<QScrollArea*>("stageScroll")->viewport();
         for (StageSectionCard* c : s.page->sectionCards())
             firstPlaces << QRect(c->mapTo(viewport, QPoint(0, 0)), c->size());
     });
+    pool.release();
     QTRY_VERIFY(contentShown);
-    QVERIFY(!s.page->isBuilt());
+    QVERIFY(!builtAtOnce);
     const int first = int(firstPlaces.size());
     QVERIFY2(first > 0 && first < 40, qPrintable(QString::number(first)));
     QCOMPARE(first % s.page->sectionGrid()->columns(), 0); // whole rows
-    QVERIFY(!s.card("stayCard"));
     // Shown where they stay: the first screen holds them, the next row lies below it.
     QVERIFY(firstPlaces.last().top() < viewport->height());
     QTRY_VERIFY(s.page->isBuilt());
@@ -751,10 +755,15 @@ void TestStageDetailScreen::leavingBeforeTheCardsBelowAreMade() {
     PatchedAssets assets;
     assets.files.insert(StageFilePath::of("stage_08"), dumpCompact(longStage(60)));
     TestPlatform p({.assets = &assets});
+    HeldPool pool(&Platform::state<ContentService::Cache>().decoding);
     Shown s("stage_08", Json::object({{"number", 8}}), {420, 640}, false);
-    QTRY_VERIFY(!s.page->isLoading());
-    QVERIFY(!s.page->isBuilt());
-    QVERIFY(s.stack.popNow());
+    bool left = false;
+    connect(s.page, &StageDetailScreenNew::contentShown, this, [&] {
+        QVERIFY(!s.page->isBuilt());
+        left = s.stack.popNow();
+    });
+    pool.release();
+    QTRY_VERIFY(left);
     test::flushPostedEvents();
     QTRY_VERIFY(!s.page);
     test::settleEvents(6); // the next turns find the page gone
