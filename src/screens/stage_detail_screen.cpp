@@ -11,6 +11,7 @@
 #include "services/reader_settings.h"
 #include "ui/app_bar.h"
 #include "ui/color_math.h"
+#include "ui/completion.h"
 #include "ui/gradient_card.h"
 #include "ui/icons.h"
 #include "ui/line_height_label.h"
@@ -23,6 +24,7 @@
 #include "widgets/reader_surface.h"
 #include "widgets/stage_section_card.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +38,8 @@ namespace lumavo {
 namespace {
 
 constexpr int kPadding = 16;
+// Section cards made on each later turn below the first screen: a few milliseconds' work each.
+constexpr int kCardsPerTurn = 6;
 // Every card keeps this much room for a shadow, so their edges line up down the page.
 constexpr int kShadowBlur = PageParts::kShadowBlur;
 // The page's texts follow the reader's text size and font.
@@ -129,7 +133,8 @@ QCoro::Task<void> StageDetailScreenNew::_loadStageData() {
     const LifeToken::Watch life = m_life.watch();
     ContentService::Object data;
     try {
-        data = co_await ContentService::loadJsonAsset(StageFilePath::of(m_stageId));
+        // A stage file can be a megabyte: it is decoded on a worker while the page's frame shows.
+        data = co_await ContentService::loadJsonAssetAside(StageFilePath::of(m_stageId));
     } catch (...) {
         data.reset();
     }
@@ -137,10 +142,13 @@ QCoro::Task<void> StageDetailScreenNew::_loadStageData() {
         co_return;
     _stageData = data;
     _loading = false;
-    if (_stageData)
+    if (_stageData) {
         _build();
-    else
+    } else {
         _showFailure();
+        m_built = true;
+    }
+    emit contentShown();
 }
 
 QCoro::Task<void> StageDetailScreenNew::_loadReadIds() {
@@ -194,76 +202,147 @@ void StageDetailScreenNew::_showFailure() {
 void StageDetailScreenNew::_build() {
     m_sections = StageSections::arrange(*_stageData, m_stage);
 
+    // The empty column goes into the page (its scroll area and reader surface) first and is filled there:
+    // a finished tree moved in would be polished by the app's style sheet again at every move and its
+    // texts laid out again in the surface's font. What is built now is shown once, whole.
     m_scroll = PageParts::bodyScroll(QStringLiteral("stageScroll"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("stageContent"));
     m_column = new QVBoxLayout(content);
-    QVBoxLayout* column = m_column;
-    column->setSpacing(0);
-    // Every card (and the grid) keeps the same room for its shadow: the spacing between two gives back
-    // the room below one and above the other, so 12 px lie between their edges. The margins (set with
-    // the page's width) put the edges 16 px in, or centre a 760 px column.
-    const QMargins room = PageParts::shadowRoom();
-    bool first = true;
-    auto add = [&](QWidget* w) {
-        if (!first)
-            column->addSpacing(12 - room.bottom() - room.top());
-        first = false;
-        column->addWidget(w);
-    };
+    m_column->setSpacing(0);
+    m_column->addStretch(1); // cards go in above it
+    PageParts::setScrollContent(m_scroll, content);
+    m_scroll->installEventFilter(this);
+    m_scroll->hide();
+    setBody(new ReaderSurface(m_scroll));
 
     if (m_sections.perspective)
-        add(_buildHeaderCard());
+        _add(_buildHeaderCard());
 
     const QString intro = m_sections.introduction.value_or(QString());
     auto* audioSlot = new QWidget;
     audioSlot->setObjectName(QStringLiteral("introAudioSlot"));
     auto* slotLayout = new QVBoxLayout(audioSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
+    _add(audioSlot);
     AudioModeBar::Options audio;
     audio.speechText = introSpeechText(StageSections::text(m_stage, "number").value_or(QString()), intro);
     slotLayout->addWidget(
         new AudioModeBar(m_stageId, QStringLiteral("引言"), QStringLiteral("朗读引言"), audio));
-    add(audioSlot);
 
+    const auto info = [this](InfoCard card) {
+        _add(card.card);
+        m_infoCards.push_back(card);
+    };
     if (!intro.isEmpty())
-        m_infoCards.push_back(_buildInfoCard(QStringLiteral("📖"), QStringLiteral("引言"), intro, "introCard",
-                                             {}, QColor::fromRgba(0xFFD4A574), QColor::fromRgba(0xFF8B7355)));
+        info(_buildInfoCard(QStringLiteral("📖"), QStringLiteral("引言"), intro, "introCard", {},
+                            QColor::fromRgba(0xFFD4A574), QColor::fromRgba(0xFF8B7355)));
     if (const auto guide = StageSections::nonEmptyText(m_stage, "guide"))
-        m_infoCards.push_back(_buildInfoCard(QStringLiteral("💡"), QStringLiteral("主题"), *guide, "guideCard",
-                                             QColor::fromRgba(0xFFE8F5E9), QColor::fromRgba(0xFF81C784),
-                                             QColor::fromRgba(0xFF2E7D32)));
+        info(_buildInfoCard(QStringLiteral("💡"), QStringLiteral("主题"), *guide, "guideCard",
+                            QColor::fromRgba(0xFFE8F5E9), QColor::fromRgba(0xFF81C784),
+                            QColor::fromRgba(0xFF2E7D32)));
     if (const auto privacy = StageSections::nonEmptyText(m_stage, "privacy_notes"))
-        m_infoCards.push_back(_buildInfoCard(QStringLiteral("🔒"), QStringLiteral("隐私提示"), *privacy,
-                                             "privacyCard", QColor::fromRgba(0xFFFFF3E0),
-                                             QColor::fromRgba(0xFFFFB74D), QColor::fromRgba(0xFFE65100)));
-    for (const InfoCard& info : m_infoCards)
-        add(info.card);
-    add(_buildNoticeCard());
+        info(_buildInfoCard(QStringLiteral("🔒"), QStringLiteral("隐私提示"), *privacy, "privacyCard",
+                            QColor::fromRgba(0xFFFFF3E0), QColor::fromRgba(0xFFFFB74D),
+                            QColor::fromRgba(0xFFE65100)));
+    _add(_buildNoticeCard());
 
     auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("sectionGrid"));
     m_grid = new RatioGridLayout(grid);
     // 8 px between the cards' edges; the margins hold their shadows (none on a dark skin).
     m_grid->setBoxCells(true);
+    // At the reader's largest text a card's lines need more than the cell's shape gives a narrow window.
+    m_grid->setRowsHoldContents(true);
     m_grid->setSpacing(8);
     m_grid->setContentsMargins(PageParts::shadowRoom());
-    for (int k = 0; k < int(m_sections.grid.size()); ++k) {
+    _add(grid);
+
+    _restyle();
+    _applyShape();
+    m_scroll->show();
+
+    // The cards that the first screen shows are made now; those below it on later turns, while the user
+    // reads (a card made there moves nothing that shows).
+    const int first = _cardsOnFirstScreen();
+    _addSectionCards(first);
+    if (first < int(m_sections.grid.size()))
+        detach(_buildBelow(), "the stage page below its first screen");
+    else
+        _finishBuilding();
+    // Placed before the first paint, so the screen shows them where they stay.
+    if (m_scroll->isVisible())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void StageDetailScreenNew::_add(QWidget* w) {
+    // Every card (and the grid) keeps the same room for its shadow: the spacing between two gives back
+    // the room below one and above the other, so 12 px lie between their edges. The margins (set with
+    // the page's width) put the edges 16 px in, or centre a 760 px column.
+    const QMargins room = PageParts::shadowRoom();
+    const int stretch = m_column->count() - 1;
+    if (stretch > 0)
+        m_column->insertSpacing(stretch, 12 - room.bottom() - room.top());
+    m_column->insertWidget(m_column->count() - 1, w);
+    // Shown now rather than from the event loop, with the cards made beside it.
+    if (m_scroll->isVisible())
+        w->show();
+}
+
+int StageDetailScreenNew::_cardsOnFirstScreen() {
+    const int all = int(m_sections.grid.size());
+    // Built before it is shown (its file was at hand when it was made): all of it goes in at once.
+    if (!isVisible())
+        return all;
+    // The layouts place what is built so far, so the grid's top on the screen is known.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* viewport = m_scroll->viewport();
+    QWidget* grid = m_grid->parentWidget();
+    if (viewport->height() <= 0 || grid->width() <= 0)
+        return all;
+    const int top = grid->mapTo(viewport, QPoint(0, 0)).y();
+    const QRect area(0, 0, grid->width(), QWIDGETSIZE_MAX / 2);
+    int shown = 0;
+    while (shown < all && top + m_grid->cellRect(shown, area).top() < viewport->height())
+        ++shown;
+    const int columns = m_grid->columns();
+    return std::min(all, (shown + columns - 1) / columns * columns); // whole rows
+}
+
+void StageDetailScreenNew::_addSectionCards(int until) {
+    const ReaderSkin skin = _skin();
+    for (int k = int(m_sectionCards.size()); k < until; ++k) {
         StageSectionCard* card = _buildSectionCard(m_sections.grid[size_t(k)], k);
+        card->setSkin(skin);
+        card->setRead(_readIds.contains(card->cardId()));
         m_grid->addWidget(card);
         m_sectionCards << card;
+        if (m_scroll->isVisible())
+            card->show();
     }
-    add(grid);
-    if (m_sections.stopover)
-        add(_buildStayCard(*m_sections.stopover));
-    column->addStretch(1);
+}
 
-    PageParts::setScrollContent(m_scroll, content);
-    m_scroll->installEventFilter(this);
-    setBody(new ReaderSurface(m_scroll));
-    _restyle();
-    _applyReadIds();
-    _applyShape();
+QCoro::Task<void> StageDetailScreenNew::_buildBelow() {
+    const LifeToken::Watch life = m_life.watch();
+    const int all = int(m_sections.grid.size());
+    while (int(m_sectionCards.size()) < all) {
+        co_await nextTurn(); // what was built shows first
+        if (!life.alive())
+            co_return;
+        _addSectionCards(std::min(all, int(m_sectionCards.size()) + kCardsPerTurn));
+    }
+    co_await nextTurn();
+    if (!life.alive())
+        co_return;
+    _finishBuilding();
+}
+
+void StageDetailScreenNew::_finishBuilding() {
+    if (m_sections.stopover) {
+        _add(_buildStayCard(*m_sections.stopover));
+    }
+    m_built = true;
+    emit built();
 }
 
 QWidget* StageDetailScreenNew::_buildHeaderCard() {

@@ -51,7 +51,10 @@ public:
 
     // The skin the page paints with now.
     ReaderSkin _skin() const;
+    // Until the stage file is there and the first screenful of the page is built (or the failure shown).
     bool isLoading() const { return _loading; }
+    // Once everything the page holds is built, below the first screenful too.
+    bool isBuilt() const { return m_built; }
     const QSet<QString>& readIds() const { return _readIds; }
     // The arrangement shown; empty until the stage file is there.
     const StageSections& sections() const { return m_sections; }
@@ -63,6 +66,10 @@ public:
 
 signals:
     void readIdsLoaded();
+    // Loading has ended: the first screenful (or the failure text) is in place.
+    void contentShown();
+    // Everything the page holds is built.
+    void built();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,7 +89,13 @@ private:
     QWidget* _makeReader(const QString& sectionId, const QString& title, const Json& section);
     QCoro::Task<void> _openReader(QString sectionId, QString title, Json section, bool reloadReadIdsAfter);
 
+    // The first screenful, then (_buildBelow) the section cards below it a few per turn and the stopover.
     void _build();
+    void _add(QWidget* w);
+    int _cardsOnFirstScreen();
+    void _addSectionCards(int until);
+    QCoro::Task<void> _buildBelow();
+    void _finishBuilding();
     void _showFailure();
     QWidget* _buildHeaderCard();
     InfoCard _buildInfoCard(const QString& icon, const QString& heading, const QString& text,
@@ -101,6 +114,7 @@ private:
     QSet<QString> _readIds;
     int m_readLoads = 0;
     int m_shownReadLoad = 0;
+    bool m_built = false;
 
     StageSections m_sections;
     QScrollArea* m_scroll = nullptr;

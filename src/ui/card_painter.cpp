@@ -92,19 +92,48 @@ QMargins CardPainter::shadowMargins(const Shadow& s) {
                     b + (s.offset.x() > 0 ? dx : 0), b + (s.offset.y() > 0 ? dy : 0));
 }
 
+void CardPainter::paintShadow(QPainter& p, const QRectF& box, qreal radius, const Shadow& shadow,
+                              bool whole) {
+    if (shadow.isNone() || box.isEmpty())
+        return;
+    radius = std::min({radius, box.width() / 2, box.height() / 2});
+    const QSize size = box.size().toSize();
+    const int pad = int(std::ceil(shadow.blur));
+    const QPointF origin = box.topLeft() + shadow.offset - QPointF(pad, pad);
+    // A square this large has a straight middle on each edge, clear of its corners' blur: along an edge's
+    // straight part every box's shadow is that middle line, and inside it is the shadow's full colour.
+    const int square = 2 * (int(std::ceil(radius)) + 2 * pad) + 1;
+    if (whole || size.width() <= square || size.height() <= square) {
+        p.drawPixmap(origin, shadowPixmap(size, radius, shadow));
+        return;
+    }
+    // So a box of any size takes one small blur, made once, instead of one of its own size.
+    const QPixmap t = shadowPixmap(QSize(square, square), radius, shadow);
+    const int side = square + 2 * pad, c = side / 2; // corners end just before the middle line
+    const int w = size.width() + 2 * pad, h = size.height() + 2 * pad;
+    const qreal x = origin.x(), y = origin.y();
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawPixmap(QPointF(x, y), t, QRectF(0, 0, c, c));
+    p.drawPixmap(QPointF(x + w - c, y), t, QRectF(side - c, 0, c, c));
+    p.drawPixmap(QPointF(x, y + h - c), t, QRectF(0, side - c, c, c));
+    p.drawPixmap(QPointF(x + w - c, y + h - c), t, QRectF(side - c, side - c, c, c));
+    p.drawPixmap(QRectF(x + c, y, w - 2 * c, c), t, QRectF(c, 0, 1, c));
+    p.drawPixmap(QRectF(x + c, y + h - c, w - 2 * c, c), t, QRectF(c, side - c, 1, c));
+    p.drawPixmap(QRectF(x, y + c, c, h - 2 * c), t, QRectF(0, c, c, 1));
+    p.drawPixmap(QRectF(x + w - c, y + c, c, h - 2 * c), t, QRectF(side - c, c, c, 1));
+    p.fillRect(QRectF(x + c, y + c, w - 2 * c, h - 2 * c), shadow.color);
+    p.restore();
+}
+
 void CardPainter::paint(QPainter& p, const QRectF& box, const QColor& fill, qreal radius,
                         const Shadow& shadow, const QColor& border, qreal borderWidth) {
     if (box.isEmpty())
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    paintShadow(p, box, radius, shadow);
     radius = std::min({radius, box.width() / 2, box.height() / 2});
-    if (!shadow.isNone()) {
-        const QSize size = box.size().toSize();
-        const QPixmap pm = shadowPixmap(size, radius, shadow);
-        const int pad = int(std::ceil(shadow.blur));
-        p.drawPixmap(box.topLeft() + shadow.offset - QPointF(pad, pad), pm);
-    }
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     p.fillPath(path, fill);

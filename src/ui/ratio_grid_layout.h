@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QList>
+#include <vector>
 
 namespace lumavo {
 
@@ -25,7 +26,11 @@ public:
     // (its contents margins), so the spacing is the gap seen between the cards. The layout's own margins
     // must leave that room. Off by default: a widget fills its cell.
     void setBoxCells(bool on);
-    // Where the cell of item `index` lies for the given width (contents margins included).
+    // A row grows to what its tallest cell's contents need when the shape leaves them too little (large
+    // text in a narrow window); the other rows keep the shape. Off by default.
+    void setRowsHoldContents(bool on);
+    // Where the cell of item `index` lies for the given width (contents margins included); a cell past
+    // the items lies in rows of the grid's shape.
     QRect cellRect(int index, const QRect& area) const;
 
     void addItem(QLayoutItem* item) override;
@@ -41,10 +46,15 @@ public:
 
 private:
     qreal cellWidth(int width) const;
+    // The height of row `row` for the given width: the shape's, or what its cells' contents need.
+    qreal rowHeight(int row, int width) const;
+    std::vector<qreal> rowHeights(int width, int rows) const;
+    QRect cellAt(int index, const QRect& area, const std::vector<qreal>& heights) const;
 
     QList<QLayoutItem*> m_items;
     int m_columns = 2;
     bool m_boxCells = false;
+    bool m_rowsHoldContents = false;
     qreal m_ratio = 1.0;
 };
 

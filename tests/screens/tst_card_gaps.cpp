@@ -114,7 +114,7 @@ private slots:
         Window w(QSize(width, 900));
         auto* page = new StageDetailScreenNew(u"stage_02"_s, packagedStageEntry(u"stage_02"_s));
         w.stack.push(page);
-        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(page->isBuilt());
         settleEvents(4);
         auto* scroll = page->findChild<QScrollArea*>(u"stageScroll"_s);
         QWidget* area = scroll->widget();

@@ -164,6 +164,7 @@ void TestHomePage::stageWithoutIdOpensByPosition() {
     auto* stage = qobject_cast<StageDetailScreenNew*>(s.stack.top());
     QVERIFY(stage);
     QCOMPARE(stage->stageId(), QStringLiteral("05"));
+    QTRY_VERIFY(stage->isBuilt());
     QCOMPARE(stage->sectionCards().size(), 3); // stage_05.json, by position
 }
 

@@ -94,6 +94,7 @@ void TestHomeStageScreenshots::stage() {
     auto* page = new StageDetailScreenNew(stageId, packagedStageEntry(stageId));
     stack.push(page);
     stack.show();
+    QTRY_VERIFY(page->isBuilt());
     QTRY_VERIFY(!page->readIds().isEmpty());
     if (scrolled) {
         auto* scroll = page->findChild<QScrollArea*>("stageScroll");

@@ -290,7 +290,7 @@ private slots:
         if (stagePage) {
             auto* page = new StageDetailScreenNew(u"stage_02"_s, packagedStageEntry(u"stage_02"_s));
             w.stack.push(page);
-            QTRY_VERIFY(!page->isLoading());
+            QTRY_VERIFY(page->isBuilt());
         } else {
             auto* page = new SectionDetailScreen(u"stage_01"_s, u"1.1"_s, u"1.1里 "_s,
                                                  packagedSection(u"stage_01"_s, u"1.1"_s));
@@ -550,7 +550,7 @@ private slots:
         } else if (page == u"stage") {
             auto* stage = new StageDetailScreenNew(u"stage_02"_s, packagedStageEntry(u"stage_02"_s));
             w.stack.push(stage);
-            QTRY_VERIFY(!stage->isLoading());
+            QTRY_VERIFY(stage->isBuilt());
             shown = stage;
         } else {
             auto* reader = new SectionDetailScreen(u"stage_01"_s, u"1.1"_s, u"1.1里 "_s,

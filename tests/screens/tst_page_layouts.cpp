@@ -118,7 +118,7 @@ private slots:
         Window w(QSize(width, 800), scaleIndex);
         auto* page = new StageDetailScreenNew(what, packagedStageEntry(what));
         w.stack->push(page);
-        QTRY_VERIFY(!page->sectionCards().isEmpty());
+        QTRY_VERIFY(page->isBuilt());
         settleEvents();
         VERIFY_NOTHING_SQUEEZED(page);
     }

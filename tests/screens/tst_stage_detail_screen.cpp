@@ -1,5 +1,7 @@
+#include "core/json_util.h"
 #include "core/stage_file_path.h"
 #include "core/stage_sections.h"
+#include "platform/assets.h"
 #include "platform/platform.h"
 #include "screens/reader/section_detail_screen.h"
 #include "screens/stage_detail_screen.h"
@@ -8,6 +10,7 @@
 #include "services/reader_settings.h"
 #include "services/tts_service.h"
 #include "support/flush_posted_events.h"
+#include "support/held_pool.h"
 #include "support/packaged_stage_entry.h"
 #include "support/screenshots.h"
 #include "support/store_read_marks.h"
@@ -24,8 +27,10 @@
 #include "widgets/stage_section_card.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,6 +65,36 @@ void useStageFile(const QString& stageId, const Json& file) {
                                                                std::make_shared<const Json>(file));
 }
 
+// Serves its own bytes at some packaged paths (not cached yet, so they are decoded on a worker) and the
+// packaged files everywhere else.
+class PatchedAssets : public Assets {
+public:
+    std::optional<QByteArray> read(const QString& path) const override {
+        if (auto it = files.constFind(path); it != files.constEnd())
+            return *it;
+        return packaged.read(path);
+    }
+    QHash<QString, QByteArray> files;
+    ResourceAssets packaged;
+};
+
+// A stage of `n` sections "8.1".."8.n" and a stopover, with nothing above the grid but the read-aloud bar
+// and the notice.
+Json longStage(int n) {
+    std::vector<Json> sections;
+    for (int i = 1; i <= n; ++i)
+        sections.push_back(sec(QStringLiteral("8.%1").arg(i), QStringLiteral("第%1里").arg(i)));
+    sections.push_back(sec("zhu", "驻足 · 回望"));
+    return fileOf(sections);
+}
+
+QStringList cardIds(const QList<StageSectionCard*>& cards) {
+    QStringList ids;
+    for (const StageSectionCard* c : cards)
+        ids << c->cardId();
+    return ids;
+}
+
 QStringList gridIds(const StageSections& s) {
     QStringList ids;
     for (size_t k = 0; k < s.grid.size(); ++k)
@@ -67,17 +102,19 @@ QStringList gridIds(const StageSections& s) {
     return ids;
 }
 
-// A stage page on a navigation stack in a shown window.
+// A stage page on a navigation stack in a shown window, once it is built (its file decodes on a worker).
 struct Shown {
     NavigationStack stack;
     QPointer<StageDetailScreenNew> page;
-    explicit Shown(const QString& stageId, Json entry, QSize size = {420, 900}) {
+    explicit Shown(const QString& stageId, Json entry, QSize size = {420, 900}, bool waitBuilt = true) {
         stack.resize(size);
         stack.push(new Page(QStringLiteral("首页")));
         page = new StageDetailScreenNew(stageId, std::move(entry));
         stack.push(page);
         stack.show();
         QCoreApplication::processEvents();
+        if (waitBuilt)
+            TestPlatform::spinUntil([this] { return !page || page->isBuilt(); });
     }
     GradientCard* card(const char* name) const { return page->findChild<GradientCard*>(QLatin1String(name)); }
     QString labelText(const char* name) const {
@@ -120,6 +157,13 @@ private slots:
     void everyTabStopShowsTheRing_data();
     void everyTabStopShowsTheRing();
     void arrowsScrollAndTabComesIntoView();
+
+    void frameShowsWhileTheFileDecodes();
+    void leavingWhileTheFileDecodes();
+    void cardsBelowTheFirstScreenComeLater_data();
+    void cardsBelowTheFirstScreenComeLater();
+    void leavingBeforeTheCardsBelowAreMade();
+    void malformedStageFileShowsTheEntryCards();
 };
 
 void TestStageDetailScreen::ordering_data() {
@@ -504,6 +548,7 @@ void TestStageDetailScreen::darkSkinBeforeTheFirstShow() {
     stack.push(page);
     stack.show();
     QCoreApplication::processEvents();
+    QTRY_VERIFY(page->isBuilt());
     StageSectionCard* card = page->sectionCards()[1];
     QCOMPARE(card->findChild<QWidget*>("sectionTitle")->palette().color(QPalette::WindowText),
              ReaderSkin::night().text);
@@ -610,6 +655,144 @@ void TestStageDetailScreen::arrowsScrollAndTabComesIntoView() {
     QCOMPARE(QApplication::focusWidget(), segment);
     const QRect at(segment->mapTo(scroll->viewport(), QPoint(0, 0)), segment->size());
     QVERIFY2(scroll->viewport()->rect().contains(at), "the segment Tab reached is out of sight");
+}
+
+// Until the stage file is decoded the page shows its app bar and a busy bar, and nothing of the file.
+void TestStageDetailScreen::frameShowsWhileTheFileDecodes() {
+    TestPlatform p;
+    HeldPool pool(&Platform::state<ContentService::Cache>().decoding);
+    const Json entry = packagedStageEntry("stage_03");
+    Shown s("stage_03", entry, {420, 900}, false);
+    QVERIFY(s.page->isLoading());
+    QVERIFY(!s.page->isBuilt());
+    QCOMPARE(s.page->appBar()->title(), StageDetailScreenNew::appBarTitle(entry));
+    QVERIFY(s.page->findChild<QProgressBar*>("stageLoading"));
+    QVERIFY(!s.page->findChild<AudioModeBar*>());
+    QVERIFY(s.page->sectionCards().isEmpty());
+    pool.release();
+    QTRY_VERIFY(s.page->isBuilt());
+    QVERIFY(!s.page->isLoading());
+    QVERIFY(!s.page->findChild<QProgressBar*>("stageLoading"));
+    QVERIFY(s.page->findChild<AudioModeBar*>());
+    QCOMPARE(cardIds(s.page->sectionCards()), gridIds(s.page->sections()));
+    QVERIFY(!s.page->sectionCards().isEmpty());
+}
+
+// Closed before its file is decoded: the decode's answer finds no page, and the file is kept for the
+// next visit.
+void TestStageDetailScreen::leavingWhileTheFileDecodes() {
+    TestPlatform p;
+    HeldPool pool(&Platform::state<ContentService::Cache>().decoding);
+    Shown s("stage_04", packagedStageEntry("stage_04"), {420, 900}, false);
+    QVERIFY(s.page->isLoading());
+    QVERIFY(s.stack.popNow());
+    test::flushPostedEvents();
+    QTRY_VERIFY(!s.page);
+    pool.release();
+    QVERIFY(pool.holdAgain()); // the decode has run
+    QTRY_VERIFY(Platform::state<ContentService::Cache>()._jsonCache.contains(StageFilePath::of("stage_04")));
+    pool.release();
+}
+
+void TestStageDetailScreen::cardsBelowTheFirstScreenComeLater_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrow") << QSize(420, 640);
+    QTest::newRow("wide") << QSize(1200, 700);
+}
+
+// A long stage in a low window: the first screen is full when it is first shown, the cards below come on
+// later turns, and nothing that showed moves meanwhile.
+void TestStageDetailScreen::cardsBelowTheFirstScreenComeLater() {
+    QFETCH(QSize, size);
+    PatchedAssets assets;
+    assets.files.insert(StageFilePath::of("stage_08"), dumpCompact(longStage(40)));
+    TestPlatform p({.assets = &assets});
+    storeReadMarks({"stage_08.8.2", "stage_08.8.39"});
+    HeldPool pool(&Platform::state<ContentService::Cache>().decoding);
+    Shown s("stage_08", Json::object({{"number", 8}, {"title", "长"}}), size, false);
+    bool contentShown = false;
+    bool builtAtOnce = true;
+    QList<QRect> firstPlaces;
+    QWidget* viewport = nullptr;
+    // What the first paint shows, as it is when the first screenful is in place.
+    connect(s.page, &StageDetailScreenNew::contentShown, this, [&] {
+        contentShown = true;
+        builtAtOnce = s.page->isBuilt();
+        viewport = s.page->findChild<QScrollArea*>("stageScroll")->viewport();
+        for (StageSectionCard* c : s.page->sectionCards())
+            firstPlaces << QRect(c->mapTo(viewport, QPoint(0, 0)), c->size());
+    });
+    pool.release();
+    QTRY_VERIFY(contentShown);
+    QVERIFY(!builtAtOnce);
+    const int first = int(firstPlaces.size());
+    QVERIFY2(first > 0 && first < 40, qPrintable(QString::number(first)));
+    QCOMPARE(first % s.page->sectionGrid()->columns(), 0); // whole rows
+    // Shown where they stay: the first screen holds them, the next row lies below it.
+    QVERIFY(firstPlaces.last().top() < viewport->height());
+    QTRY_VERIFY(s.page->isBuilt());
+    const QList<StageSectionCard*> cards = s.page->sectionCards();
+    QCOMPARE(cards.size(), 40);
+    QCOMPARE(cards[39]->cardId(), QStringLiteral("8.40"));
+    for (int k = 0; k < first; ++k)
+        QCOMPARE(QRect(cards[k]->mapTo(viewport, QPoint(0, 0)), cards[k]->size()), firstPlaces[k]);
+    QVERIFY(cards[first]->mapTo(viewport, QPoint(0, 0)).y() >= viewport->height());
+    QCOMPARE(s.page->findChild<QScrollArea*>("stageScroll")->verticalScrollBar()->value(), 0);
+    // Made later, they follow the read marks and the palette of their place as the first ones do.
+    QVERIFY(cards[1]->isRead());
+    QTRY_VERIFY(cards[38]->isRead());
+    QVERIFY(!cards[37]->isRead());
+    QCOMPARE(cards[37]->fromColor(), StageSectionCard::_getSectionColors(37).first);
+    QVERIFY(s.card("stayCard"));
+    QTest::mouseClick(cards[39], Qt::LeftButton);
+    auto* reader = qobject_cast<SectionDetailScreen*>(s.stack.top());
+    QVERIFY(reader);
+    QCOMPARE(reader->title(), QStringLiteral("8.40里 第40里"));
+}
+
+// Closed while the cards below the first screen are still being made.
+void TestStageDetailScreen::leavingBeforeTheCardsBelowAreMade() {
+    PatchedAssets assets;
+    assets.files.insert(StageFilePath::of("stage_08"), dumpCompact(longStage(60)));
+    TestPlatform p({.assets = &assets});
+    HeldPool pool(&Platform::state<ContentService::Cache>().decoding);
+    Shown s("stage_08", Json::object({{"number", 8}}), {420, 640}, false);
+    bool left = false;
+    connect(s.page, &StageDetailScreenNew::contentShown, this, [&] {
+        QVERIFY(!s.page->isBuilt());
+        left = s.stack.popNow();
+    });
+    pool.release();
+    QTRY_VERIFY(left);
+    test::flushPostedEvents();
+    QTRY_VERIFY(!s.page);
+    test::settleEvents(6); // the next turns find the page gone
+}
+
+// A stage file that is not JSON counts as an empty one: the entry's cards and the notice, nothing else,
+// and it is read again on the next visit.
+void TestStageDetailScreen::malformedStageFileShowsTheEntryCards() {
+    PatchedAssets assets;
+    assets.files.insert(StageFilePath::of("stage_07"), QByteArray(R"({"sections": [{"id": "7.1",)"));
+    TestPlatform p({.assets = &assets});
+    const Json entry = Json::object({{"number", 7},
+                                     {"title", "坏了的一程"},
+                                     {"stage_persp", "有视角也不显示"},
+                                     {"guide", "主题卡片"},
+                                     {"privacy_notes", "隐私"}});
+    for (int visit = 0; visit < 2; ++visit) {
+        Shown s("stage_07", entry);
+        QVERIFY(s.page->isBuilt());
+        QVERIFY(!s.page->findChild<QLabel*>("stageLoadError"));
+        QVERIFY(!s.card("stageHeaderCard"));
+        QVERIFY(!s.card("introCard"));
+        QVERIFY(s.card("guideCard"));
+        QVERIFY(s.card("privacyCard"));
+        QVERIFY(s.card("noticeCard"));
+        QVERIFY(s.page->sectionCards().isEmpty());
+        QVERIFY(!s.card("stayCard"));
+        QVERIFY(!Platform::state<ContentService::Cache>()._jsonCache.contains(StageFilePath::of("stage_07")));
+    }
 }
 
 QTEST_MAIN(TestStageDetailScreen)

@@ -5,10 +5,13 @@
 
 namespace lumavo::test {
 
-// Holds the shared worker pool on one busy thread, so work handed to it waits until release().
+// Holds a worker pool (the shared one unless another is named) on one busy thread, so work handed to it
+// waits until release(). Qt's raster painting uses the shared pool too: a test that paints holds a pool of
+// the app's own.
 class HeldPool {
 public:
-    HeldPool() : m_pool(QThreadPool::globalInstance()), m_threads(m_pool->maxThreadCount()) {
+    explicit HeldPool(QThreadPool* pool = QThreadPool::globalInstance())
+        : m_pool(pool), m_threads(m_pool->maxThreadCount()) {
         m_pool->setMaxThreadCount(1);
         hold();
     }
