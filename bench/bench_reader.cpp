@@ -1,6 +1,8 @@
 // The section reader: from the push to the first painted frame (the longest packaged section and a generated
 // 60,000-unit one), the slowest frame while scrolling each with every card open, and the resident
-// memory that 50 sections opened and closed in a row leave behind.
+// memory that 50 sections opened and closed in a row leave behind. Each slowest frame is also given in the
+// UI thread's CPU time ("_cpu"). BENCH_ONLY_SCROLL=1 opens each section once and stops after the scrolling
+// figures; BENCH_DETAIL=1 lists every frame over 16 ms.
 #include "bench_util.h"
 #include "first_paint.h"
 #include "widget_bench.h"
@@ -17,6 +19,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace lumavo;
@@ -99,7 +102,8 @@ int main(int argc, char** argv) {
     close(stack);
 
     std::vector<double> sample, large;
-    for (int i = 0; i < kRuns; ++i) {
+    const bool onlyScroll = qEnvironmentVariableIsSet("BENCH_ONLY_SCROLL");
+    for (int i = 0; i < (onlyScroll ? 1 : kRuns); ++i) {
         sample.push_back(open(stack, watch, longest->first, longest->second).ms);
         close(stack);
         large.push_back(open(stack, watch, QStringLiteral("stage_01"), generated).ms);
@@ -123,13 +127,17 @@ int main(int argc, char** argv) {
             drain();
         QWidget* viewport = screen->scrollArea()->viewport();
         QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+        // Each frame's wall time, and beside it the UI thread's CPU time (steadier on a loaded machine).
+        std::vector<double> cpu;
         auto pass = [&](int notch) {
             std::vector<double> frames;
+            cpu.clear();
             for (int step = 0; step < 5000; ++step) {
                 if ((notch < 0 && bar->value() >= bar->maximum()) || (notch > 0 && bar->value() <= 0))
                     break;
                 QElapsedTimer t;
                 t.start();
+                const double cpuStart = bench::threadCpuMs();
                 watch.arm(screen);
                 const QPointF at = viewport->rect().center();
                 QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton,
@@ -138,14 +146,23 @@ int main(int argc, char** argv) {
                 while (!watch.painted)
                     QCoreApplication::processEvents();
                 frames.push_back(double(t.nsecsElapsed()) / 1e6);
+                cpu.push_back(bench::threadCpuMs() - cpuStart);
             }
-            if (frames.empty())
+            if (frames.empty()) {
                 frames.push_back(0);
+                cpu.push_back(0);
+            }
             return frames;
         };
         auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
         const std::vector<double> first = pass(-120);
         bench::report(firstPassName, slowest(first), "ms");
+        bench::report((std::string(firstPassName) + "_cpu").c_str(), slowest(cpu), "ms");
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+            for (size_t i = 0; i < first.size(); ++i)
+                if (first[i] > 16)
+                    std::printf("slow first-pass frame %zu of %zu: %.1f ms (cpu %.1f ms)\n", i, first.size(),
+                                first[i], cpu[i]);
         if (everything) {
             pass(120 * 20);
             const std::vector<double> again = pass(-120);
@@ -158,6 +175,7 @@ int main(int argc, char** argv) {
             bench::report("reader_scroll_frame_median", bench::median(again), "ms");
             bench::report("reader_scroll_frame_p99", percentile(again, 0.99), "ms");
             bench::report("reader_scroll_frame_slowest", slowest(again), "ms");
+            bench::report("reader_scroll_frame_slowest_cpu", slowest(cpu), "ms");
             if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
                 for (size_t i = 0; i < again.size(); ++i)
                     if (again[i] > 16)
@@ -179,6 +197,8 @@ int main(int argc, char** argv) {
             close(stack);
         }
     };
+    if (onlyScroll)
+        return 0;
     openAndClose(5);
     const double before = bench::residentMb();
     openAndClose(kOpenClose);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -32,6 +33,14 @@ inline double medianMs(int runs, const std::function<void()>& work) {
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     return median(std::move(times));
+}
+
+// CPU time of the calling thread in milliseconds: what a frame cost the UI thread, whatever else the
+// machine runs meanwhile.
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Resident memory of this process in MB (Linux), 0 where unknown.

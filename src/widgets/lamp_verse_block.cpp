@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace lumavo {
@@ -426,11 +427,23 @@ void LampVerseBlock::placeInFocusChain() {
     if (top == this)
         return;
     // The parts joined the window's chain at its end; each focusable one goes after the one before it,
-    // starting at this block (still focusable here).
+    // starting at this block (still focusable here). They are found from the chain's end back, which
+    // spares walking the whole page's chain for each verse made; the whole walk only when some part
+    // stands elsewhere.
+    auto focusable = [](const QWidget* w) { return bool(w->focusPolicy() & Qt::TabFocus); };
+    const QList<QWidget*> descendants = findChildren<QWidget*>();
+    const auto wanted = std::count_if(descendants.cbegin(), descendants.cend(), focusable);
     QList<QWidget*> parts;
-    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
-            parts.append(w);
+    for (QWidget* w = top->previousInFocusChain(); w && w != top && isAncestorOf(w);
+         w = w->previousInFocusChain())
+        if (focusable(w))
+            parts.prepend(w);
+    if (parts.size() != wanted) {
+        parts.clear();
+        for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
+            if (isAncestorOf(w) && focusable(w))
+                parts.append(w);
+    }
     QWidget* previous = this;
     for (QWidget* w : std::as_const(parts)) {
         QWidget::setTabOrder(previous, w);
@@ -475,6 +488,14 @@ QSize LampVerseBlock::sizeHint() const {
 
 QSize LampVerseBlock::minimumSizeHint() const {
     return m_built ? QWidget::minimumSizeHint() : sizeHint();
+}
+
+bool LampVerseBlock::hasHeightForWidth() const {
+    return !m_built || QWidget::hasHeightForWidth();
+}
+
+int LampVerseBlock::heightForWidth(int width) const {
+    return m_built ? QWidget::heightForWidth(width) : estimatedHeight(width);
 }
 
 int LampVerseBlock::estimatedHeight(int width) const {

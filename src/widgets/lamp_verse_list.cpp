@@ -7,7 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QScrollBar>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -15,17 +15,20 @@ namespace lumavo {
 
 namespace {
 
-// What the ancestors of `w` leave showing (a scroll area's viewport, the window), in the coordinates of
-// `w`; its own rectangle when it is a window.
+// What shows around `w` (the viewport of the scroll area that holds it, else its window), in the
+// coordinates of `w`; it may lie wholly above or below `w`.
 QRect viewOf(const QWidget* w) {
-    std::optional<QRect> view;
-    QPoint offset;
-    for (const QWidget* p = w; !p->isWindow() && p->parentWidget(); p = p->parentWidget()) {
-        offset += p->pos();
-        const QRect part = p->parentWidget()->rect().translated(-offset);
-        view = view ? *view & part : part;
+    const QWidget* view = w->window();
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+            area && area->viewport() == p) {
+            view = p;
+            break;
+        }
     }
-    return view.value_or(w->rect());
+    if (view == w)
+        return w->rect();
+    return QRect(w->mapFrom(view, QPoint(0, 0)), view->size());
 }
 
 // The vertical bar of the scroll area whose viewport holds `w`, if any.
@@ -40,15 +43,63 @@ QScrollBar* scrollBarAround(QWidget* w) {
 
 LampVerseList::LampVerseList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("lampVerseList"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void LampVerseList::addBlock(LampVerseBlock* block) {
-    layout()->addWidget(block);
+    block->setParent(this);
     m_blocks.append(block);
+    m_heights.clear();
+    updateGeometry();
+    if (isVisible()) {
+        placeBlocks();
+        block->show();
+    }
     scheduleBuild();
+}
+
+int LampVerseList::blockHeight(const LampVerseBlock* block, int width) {
+    const int h = block->hasHeightForWidth() ? block->heightForWidth(width) : block->sizeHint().height();
+    return std::clamp(h, block->minimumHeight(), block->maximumHeight());
+}
+
+int LampVerseList::heightForWidth(int width) const {
+    return m_heights.at(width, [&](int w) {
+        int total = 0;
+        for (const LampVerseBlock* block : m_blocks)
+            if (!block->isHidden())
+                total += blockHeight(block, w);
+        return total;
+    });
+}
+
+QSize LampVerseList::sizeHint() const {
+    return {0, heightForWidth(width() > 0 ? width() : 400)};
+}
+
+// The blocks are never squeezed: a page shorter than they are would otherwise pull them all into view.
+QSize LampVerseList::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void LampVerseList::placeBlocks() {
+    m_heights.clear();
+    const int w = width();
+    int y = 0;
+    for (LampVerseBlock* block : std::as_const(m_blocks)) {
+        if (block->isHidden())
+            continue;
+        const QRect place(0, y, w, blockHeight(block, w));
+        if (block->geometry() != place)
+            block->setGeometry(place);
+        y += place.height();
+    }
+    if (y != m_placedHeight) {
+        m_placedHeight = y;
+        updateGeometry();
+    }
 }
 
 QRect LampVerseList::nearScreen(std::optional<int> reach) const {
@@ -92,8 +143,12 @@ bool LampVerseList::event(QEvent* e) {
         break;
     case QEvent::Show:
     case QEvent::Resize:
-    case QEvent::Move:
     case QEvent::LayoutRequest:
+        // A block changed its size, or the column its width.
+        placeBlocks();
+        scheduleBuild();
+        break;
+    case QEvent::Move:
         scheduleBuild();
         break;
     default:
@@ -144,29 +199,69 @@ void LampVerseList::buildNearScreen() {
     // which can be the whole page's layout: only a list with an unmade block near the screen, as the
     // blocks stand now, pays for it. Its geometry may still be stale, so that test reaches a window
     // further than the one after settling.
-    if (!anyUnmadeWithin(window()->height() / 2 + window()->height()))
+    const int half = window()->height() / 2;
+    if (anyUnmadeWithin(half + window()->height()))
+        makeWithin(half, false);
+    scheduleAhead();
+}
+
+int LampVerseList::aheadReach() const {
+    return 2 * window()->height();
+}
+
+void LampVerseList::scheduleAhead() {
+    if (m_aheadScheduled || !anyUnmadeWithin(aheadReach()))
         return;
+    m_aheadScheduled = true;
+    // One block a turn: the paint and the input between two blocks come first.
+    QMetaObject::invokeMethod(this, &LampVerseList::buildAhead, Qt::QueuedConnection);
+}
+
+void LampVerseList::buildAhead() {
+    m_aheadScheduled = false;
+    if (!makeWithin(aheadReach(), true))
+        return;
+    // The page takes the block's height in this same turn, so that no turn ends laid out for the room
+    // the block held.
+    settlePendingLayouts(this);
+    scheduleAhead();
+}
+
+bool LampVerseList::makeWithin(int reach, bool oneBelow) {
+    bool any = false;
     // A made block is taller or shorter than the room it held, which moves the others: again until none
     // more comes near (each round makes at least one).
     for (qsizetype round = 0; round <= m_blocks.size(); ++round) {
         // The layouts settle first, so that every block stands where it will be painted.
         settlePendingLayouts(this);
-        const QRect near = nearScreen();
+        const QRect near = nearScreen(reach);
         if (near.isEmpty())
-            return;
-        const int shownTop = viewOf(this).top();
+            return any;
+        const QRect shown = viewOf(this);
+        if (oneBelow) {
+            // Below what shows only: what shows stays where it is.
+            for (LampVerseBlock* block : std::as_const(m_blocks)) {
+                if (!block->isReady() && block->geometry().top() > shown.bottom() &&
+                    block->geometry().intersects(near)) {
+                    block->ensureBuilt();
+                    return true;
+                }
+            }
+            return any;
+        }
         QList<std::pair<LampVerseBlock*, int>> above;
         bool made = false;
         for (LampVerseBlock* block : std::as_const(m_blocks)) {
             if (block->isReady() || !block->geometry().intersects(near))
                 continue;
-            if (block->geometry().bottom() < shownTop)
+            if (block->geometry().bottom() < shown.top())
                 above.append({block, block->height()});
             block->ensureBuilt();
             made = true;
         }
         if (!made)
-            return;
+            return any;
+        any = true;
         if (above.isEmpty())
             continue;
         settlePendingLayouts(this);
@@ -176,6 +271,7 @@ void LampVerseList::buildNearScreen() {
         if (QScrollBar* bar = scrollBarAround(this); bar && gained != 0)
             bar->setValue(bar->value() + gained);
     }
+    return any;
 }
 
 LampVerseList* buildLampVerseList(const QString& text, const QString& sectionId, const QString& stageId,

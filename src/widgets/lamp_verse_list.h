@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/reader_skin.h"
+#include "ui/height_cache.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,7 +18,14 @@ class LampVerseBlock;
 // Only the blocks on the screen or about to come onto it (half a window's height above and below what
 // shows) are made and kept in the current skin; the others hold their room and are made, or restyled, as
 // scrolling, a resize or the layout brings them near. A block made above what shows keeps what shows in
-// place: the scroll area around moves by the room it gained or lost.
+// place: the scroll area around moves by the room it gained or lost. While nothing near waits, the blocks
+// that follow below what shows, up to two windows' height, are made one per turn of the event loop, so
+// that reading on finds them made; what shows never moves for them.
+//
+// The column places its blocks itself rather than through a box layout: a box layout is laid out anew,
+// every block asked again at more than one width, each time one block changes, and showing a made block
+// inside it lays out every layout up to the window. Here a block that changes asks the column alone, which
+// stacks the heights the blocks give at its width and tells the page only when its own height moved.
 class LampVerseList : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +38,11 @@ public:
     // The number the verse after this column takes (a separator piece at its end uses one up too).
     int nextIndex() const { return m_nextIndex; }
     void setNextIndex(int next) { m_nextIndex = next; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* e) override;
@@ -44,10 +57,22 @@ private:
     void watchAncestors();
     void scheduleBuild();
     void buildNearScreen();
+    // Makes the unmade blocks within `reach` of what shows (all of them, or only the nearest one below
+    // it); whether any was made.
+    bool makeWithin(int reach, bool oneBelow);
+    void scheduleAhead();
+    void buildAhead();
+    int aheadReach() const;
+    // Stacks the shown blocks at the column's width; tells the page when the column's height changed.
+    void placeBlocks();
+    static int blockHeight(const LampVerseBlock* block, int width);
 
     QList<LampVerseBlock*> m_blocks;
     QList<QPointer<QWidget>> m_watched;
+    mutable HeightCache m_heights;
+    int m_placedHeight = -1;
     bool m_buildScheduled = false;
+    bool m_aheadScheduled = false;
     int m_nextIndex = 1;
 };
 

@@ -31,15 +31,21 @@ QString manyVerses(int count) {
     return s;
 }
 
-// A long 💡 text in a scrolling page of a phone's height, as the reader holds it.
+// A long 💡 text in a scrolling page of a phone's height, as the reader holds it; `above` pixels of other
+// content before it.
 struct Scrolled {
-    explicit Scrolled(int verses) {
+    explicit Scrolled(int verses, int above = 0) {
         area.setObjectName(u"lampScroll"_s);
         area.resize(420, 600);
         area.setWidgetResizable(true);
         auto* page = new QWidget;
         page->setObjectName(u"lampPage"_s);
         auto* column = new QVBoxLayout(page);
+        if (above > 0) {
+            auto* before = new QWidget;
+            before->setFixedHeight(above);
+            column->addWidget(before);
+        }
         list = buildLampVerseList(manyVerses(verses), u"3.2"_s, u"stage_03"_s, ReaderSkin::paper());
         column->addWidget(list);
         area.setWidget(page);
@@ -129,6 +135,65 @@ private slots:
         QCOMPARE(stored[0].text, u"最后一处"_s);
     }
 
+    // While the reader stays, the verses that follow below are made a turn at a time, up to two windows
+    // down; what shows does not move meanwhile, and the far ones wait.
+    void theVersesBelowAreMadeAheadWithoutMovingWhatShows() {
+        Scrolled s(40);
+        s.scrollTo(1500);
+        LampVerseBlock* shown = s.blockInView();
+        QVERIFY(shown);
+        const int value = s.bar()->value();
+        const int top = shown->mapTo(s.area.viewport(), QPoint()).y();
+        const int viewBottom = s.list->mapFrom(s.area.viewport(), QPoint(0, s.area.viewport()->height())).y();
+        for (int i = 0; i < 40; ++i) {
+            settleEvents(1);
+            QCOMPARE(s.bar()->value(), value);
+            QCOMPARE(shown->mapTo(s.area.viewport(), QPoint()).y(), top);
+        }
+        const int reach = 2 * s.area.window()->height();
+        int ahead = 0;
+        for (LampVerseBlock* block : s.list->blocks()) {
+            if (block->geometry().top() > viewBottom + reach + 400) {
+                QVERIFY2(!block->isReady(), qPrintable(QString::number(block->index())));
+            } else if (block->geometry().top() > viewBottom &&
+                       block->geometry().top() < viewBottom + reach - 300) {
+                QVERIFY2(block->isReady(), qPrintable(QString::number(block->index())));
+                ++ahead;
+            }
+        }
+        QVERIFY(ahead >= 2);
+        QVERIFY(!s.list->blocks().last()->isReady());
+    }
+
+    // A list that begins below what shows makes the verses that will come into view first before its top
+    // does, not all at once when it arrives.
+    void aListBelowTheScreenMakesItsFirstVersesBeforeItShows() {
+        Scrolled s(40, 700);
+        QVERIFY(s.list->visibleRegion().isEmpty());
+        QVERIFY(s.list->blocks().first()->isReady());
+        QVERIFY(!s.list->blocks().last()->isReady());
+    }
+
+    // Read down to the end, every verse is made, each under its own number.
+    void scrollingThroughMakesEveryVerse() {
+        Scrolled s(40);
+        const int step = s.area.viewport()->height();
+        for (int value = 0; value < s.bar()->maximum() + step; value += step)
+            s.scrollTo(std::min(value, s.bar()->maximum()));
+        for (LampVerseBlock* block : s.list->blocks()) {
+            QVERIFY2(block->isReady(), qPrintable(QString::number(block->index())));
+            QCOMPARE(block->noteTile()->key(), u"insight_stage_03_3.2_"_s + QString::number(block->index()));
+        }
+        // Stacked in order, edge to edge, each as tall as its parts.
+        int y = 0;
+        for (LampVerseBlock* block : s.list->blocks()) {
+            QCOMPARE(block->y(), y);
+            QCOMPARE(block->height(), block->heightForWidth(s.list->width()));
+            y += block->height();
+        }
+        QCOMPARE(s.list->height(), y);
+    }
+
     // Tab and Shift+Tab walk the note fields in verse order, into verses not made yet.
     void tabWalksTheVersesInOrder() {
         Scrolled s(12);
@@ -182,6 +247,22 @@ private slots:
         settleEvents(3);
         QVERIFY(std::count_if(s.list->blocks().cbegin(), s.list->blocks().cend(),
                               [](const LampVerseBlock* b) { return b->isReady(); }) > made);
+        QCOMPARE(shown->mapTo(s.area.viewport(), QPoint()).y(), top);
+    }
+
+    // A verse made above what shows settles later too (its note tile reads its notes): what shows stays.
+    void aVerseAboveSettlingLaterKeepsWhatShowsInPlace() {
+        Scrolled s(40);
+        s.scrollTo(s.bar()->maximum());
+        s.bar()->setValue(s.bar()->value() - s.area.viewport()->height());
+        LampVerseBlock* shown = s.blockInView();
+        QVERIFY(shown);
+        const int top = shown->mapTo(s.area.viewport(), QPoint()).y();
+        QCoreApplication::processEvents();
+        for (LampVerseBlock* block : s.list->blocks())
+            if (block->isReady())
+                QTRY_VERIFY(!block->noteTile()->isLoading());
+        settleEvents(3);
         QCOMPARE(shown->mapTo(s.area.viewport(), QPoint()).y(), top);
     }
 

@@ -842,6 +842,60 @@ private slots:
                  1);
     }
 
+    // Read into a long 💡 card: the verses below are made while the reader stays, and neither the scroll
+    // position nor what shows moves for them.
+    void versesMadeAheadMoveNothingOnScreen() {
+        TestPlatform p;
+        Reader r;
+        QString content = u"💡 路上的灯\n"_s;
+        for (int k = 1; k <= 30; ++k)
+            content += u"📖 诗篇 119:"_s + QString::number(k) +
+                       u" “你的话是我脚前的灯，是我路上的光。”\n【处境】诗人正处在被人轻视的日子。\n"_s;
+        content += u"⚠️ 行者须知\n慢慢走。"_s;
+        r.open(u"stage_09"_s, u"9.1"_s, u"9.1里 灯"_s, sectionRecord("9.1", content));
+        r.openAllCards();
+        auto* list = r.card(u"路上的灯"_s)->body()->findChild<LampVerseList*>();
+        QVERIFY(list);
+        QWidget* viewport = r.screen->scrollArea()->viewport();
+        // The wheel down to the middle of the verses, a notch a turn as a reader turns it.
+        LampVerseBlock* shown = nullptr;
+        for (int i = 0; i < 200 && !shown; ++i) {
+            r.wheel(1);
+            settleEvents(1);
+            for (LampVerseBlock* block : list->blocks())
+                if (block->index() == 8 && block->mapTo(viewport, QPoint()).y() < viewport->height() / 2)
+                    shown = block;
+        }
+        QVERIFY(shown);
+        QVERIFY(shown->isReady());
+        // The note tiles of the verses made so far have read their notes.
+        for (LampVerseBlock* block : list->blocks())
+            if (block->isReady() && block->index() <= 8)
+                QTRY_VERIFY(!block->noteTile()->isLoading());
+        const int value = r.bar()->value();
+        const int top = shown->mapTo(viewport, QPoint()).y();
+        for (int i = 0; i < 30; ++i) {
+            settleEvents(1);
+            QCOMPARE(r.bar()->value(), value);
+            QCOMPARE(shown->mapTo(viewport, QPoint()).y(), top);
+        }
+        // The next ones below are made, the last ones wait until the reader comes near.
+        QVERIFY(list->blocks()[9]->isReady());
+        QVERIFY(list->blocks()[11]->isReady());
+        QVERIFY(!list->blocks().last()->isReady());
+        // Reading on to the end makes the rest, and every part keeps the height it needs.
+        r.bar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        settleEvents(4);
+        for (int v = r.bar()->maximum(); v >= value; v -= viewport->height() / 2) {
+            r.bar()->setValue(v);
+            settleEvents(2);
+        }
+        for (LampVerseBlock* block : list->blocks())
+            QVERIFY2(block->isReady(), qPrintable(QString::number(block->index())));
+        const QStringList squeezed = squeezedWidgets(r.screen);
+        QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u"; "_s)));
+    }
+
     void lampStretchesAroundATable() {
         TestPlatform p;
         Reader r;
