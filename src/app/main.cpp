@@ -54,6 +54,8 @@ QCoro::Task<void> start(Session& session) {
     Fonts::install(); // when the keyring answered before the window showed its pictures
     session.root = std::make_unique<LumavoApp>(isDark);
     session.window->setRoot(session.root.get());
+    // The player and the speech engines load while the welcome screen shows, off the UI thread.
+    session.platform->readAhead();
 }
 
 // A second start asked for this copy: bring forward whatever it shows (the window, or the start-up question).
