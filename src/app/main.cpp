@@ -8,6 +8,7 @@
 #include "platform/single_instance.h"
 #include "platform/sqlite_preferences_store.h"
 #include "screens/welcome_screen.h"
+#include "ui/font_config_warm_up.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -71,6 +72,8 @@ void bringToFront() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alongside the application's own start, which does not need it; the window's first text does.
+    FontConfigWarmUp fontConfig;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumavo"));
     QApplication::setOrganizationName(QStringLiteral("Lumavo"));
