@@ -53,3 +53,13 @@ list(APPEND LUMAVO_SCALED_TEST_ENV
     QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/app/data/laptop_screen.json
     QT_SCALE_FACTOR=2)
 set_tests_properties(tst_window_placement_scaled PROPERTIES ENVIRONMENT "${LUMAVO_SCALED_TEST_ENV}" TIMEOUT 300)
+
+# The player and the engines are libraries the app loads late: their own tests link them, and the tests
+# of their loaders need them built beside the app (and, so as to see the load, do not link them).
+target_link_libraries(tst_audio_player PRIVATE lumavo_audio)
+target_link_libraries(tst_qt_speech_engine PRIVATE lumavo_speech)
+if(TARGET tst_speechd_engine)
+    target_link_libraries(tst_speechd_engine PRIVATE lumavo_speech)
+endif()
+add_dependencies(tst_audio_player_loader lumavo_audio)
+add_dependencies(tst_speech_engine_loader lumavo_speech)

@@ -8,6 +8,7 @@
 #include "platform/single_instance.h"
 #include "platform/sqlite_preferences_store.h"
 #include "screens/welcome_screen.h"
+#include "ui/font_config_warm_up.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ QCoro::Task<void> start(Session& session) {
     Fonts::install(); // when the keyring answered before the window showed its pictures
     session.root = std::make_unique<LumavoApp>(isDark);
     session.window->setRoot(session.root.get());
+    // The player and the speech engines load while the welcome screen shows, off the UI thread.
+    session.platform->readAhead();
 }
 
 // A second start asked for this copy: bring forward whatever it shows (the window, or the start-up question).
@@ -69,6 +72,8 @@ void bringToFront() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Alongside the application's own start, which does not need it; the window's first text does.
+    FontConfigWarmUp fontConfig;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumavo"));
     QApplication::setOrganizationName(QStringLiteral("Lumavo"));

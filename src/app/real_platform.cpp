@@ -2,13 +2,8 @@
 
 #include "platform/platform.h"
 #include "platform/qt_keychain_keyring.h"
-#include "platform/qt_speech_engine.h"
 #include "platform/sqlite_preferences_store.h"
 #include "services/dark_mode_flag.h"
-
-#ifdef Q_OS_LINUX
-#include "platform/speechd_engine.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -42,19 +37,14 @@ std::unique_ptr<KeychainSecureStore> RealPlatform::openSecureStore(const QString
 RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesStore> prefs,
                            std::unique_ptr<KeychainSecureStore> secure)
     : m_http(&m_network, m_clock), m_secure(std::move(secure)), m_prefs(std::move(prefs)),
-      m_liveWeb(QCoreApplication::applicationDirPath()) {
+      m_speech(QCoreApplication::applicationDirPath(), m_clock),
+      m_audio(QCoreApplication::applicationDirPath()), m_liveWeb(QCoreApplication::applicationDirPath()) {
     const QDir dir = dataFolder(dataDir);
     if (!m_secure)
         m_secure = makeSecureStore(dataDir, m_clock);
     if (!m_prefs) // throws StoreOpenError when the file cannot be used
         m_prefs =
             std::make_unique<SqlitePreferencesStore>(dir.filePath(QStringLiteral("preferences.sqlite")));
-
-#ifdef Q_OS_LINUX
-    m_speech = std::make_unique<SpeechdEngineFactory>();
-#else
-    m_speech = std::make_unique<QtSpeechEngineFactory>();
-#endif
 
     PlatformParts parts;
     parts.prefs = m_prefs.get();
@@ -65,7 +55,7 @@ RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesSt
     parts.clipboard = &m_clipboard;
     parts.urlOpener = &m_urlOpener;
     parts.launcher = &m_launcher;
-    parts.speech = m_speech.get();
+    parts.speech = &m_speech;
     parts.audio = &m_audio;
     parts.liveWebLoader = &m_liveWeb;
     Platform::install(parts);
@@ -73,6 +63,11 @@ RealPlatform::RealPlatform(const QString& dataDir, std::unique_ptr<PreferencesSt
 
 RealPlatform::~RealPlatform() {
     Platform::uninstall();
+}
+
+void RealPlatform::readAhead() {
+    m_speech.readAhead();
+    m_audio.readAhead();
 }
 
 } // namespace lumavo

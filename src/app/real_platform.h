@@ -1,15 +1,15 @@
 #pragma once
 
 #include "platform/assets.h"
+#include "platform/audio_player_loader.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/live_web_loader.h"
 #include "platform/preferences_store.h"
 #include "platform/process_launcher.h"
-#include "platform/qt_audio_player.h"
 #include "platform/qt_http_client.h"
-#include "platform/speech_engine.h"
+#include "platform/speech_engine_loader.h"
 #include "platform/url_opener.h"
 
 #include <QNetworkAccessManager>
@@ -29,6 +29,9 @@ public:
     // for.
     static std::unique_ptr<KeychainSecureStore> openSecureStore(const QString& dataDir);
     ~RealPlatform();
+    // Maps the audio and speech libraries on worker threads, so that the first page that plays or reads
+    // aloud finds them loaded; start-up itself maps neither.
+    void readAhead();
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;
 
@@ -42,9 +45,10 @@ private:
     SystemClipboard m_clipboard;
     SystemUrlOpener m_urlOpener;
     SystemProcessLauncher m_launcher;
-    std::unique_ptr<SpeechEngineFactory> m_speech;
-    QtAudioPlayerFactory m_audio;
-    LiveWebLoader m_liveWeb; // beside the app
+    // Beside the app, each loaded on first use.
+    SpeechEngineLoader m_speech;
+    AudioPlayerLoader m_audio;
+    LiveWebLoader m_liveWeb;
 };
 
 } // namespace lumavo

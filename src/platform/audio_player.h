@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media_export.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -8,7 +10,7 @@ namespace lumavo {
 
 // Plays one local audio file at a time. Every call returns at once; what happens comes back as signals
 // on the UI thread.
-class AudioPlayer : public QObject {
+class LUMAVO_MEDIA_API AudioPlayer : public QObject {
     Q_OBJECT
 public:
     enum class State { Stopped, Playing, Paused };
@@ -33,9 +35,9 @@ signals:
 
 // Makes the player; the audio-pack service asks for it on its first play (the real backend loads its
 // media framework then, about a second the first time).
-class AudioPlayerFactory {
+class LUMAVO_MEDIA_API AudioPlayerFactory {
 public:
-    virtual ~AudioPlayerFactory() = default;
+    virtual ~AudioPlayerFactory();
     virtual std::unique_ptr<AudioPlayer> create() = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mp3_frames.h"
+#include "platform/media_export.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -11,7 +12,7 @@ namespace lumavo {
 // A read-only view of an MP3 file that holds only its playable frames (Mp3Frames): what the player reads
 // in place of a joined recording, so it shows the whole length and seeks anywhere. The file is never
 // written, and only a few kilobytes of it are in memory at a time.
-class Mp3PlaybackDevice : public QIODevice {
+class LUMAVO_AUDIO Mp3PlaybackDevice : public QIODevice {
     Q_OBJECT
 public:
     explicit Mp3PlaybackDevice(const QString& path, QObject* parent = nullptr);

@@ -77,3 +77,7 @@ AudioPlayer::State QtAudioPlayer::state() const {
 }
 
 } // namespace lumavo
+
+lumavo::AudioPlayerFactory* lumavo_audio_players() {
+    return new lumavo::QtAudioPlayerFactory();
+}

@@ -13,7 +13,7 @@ class Mp3PlaybackDevice;
 
 // The player of the real platform: QMediaPlayer with an attached QAudioOutput (without one it never
 // plays), reading the file through Mp3PlaybackDevice.
-class QtAudioPlayer : public AudioPlayer {
+class LUMAVO_AUDIO QtAudioPlayer : public AudioPlayer {
     Q_OBJECT
 public:
     QtAudioPlayer();
@@ -34,9 +34,12 @@ private:
     std::unique_ptr<Mp3PlaybackDevice> m_device;
 };
 
-class QtAudioPlayerFactory : public AudioPlayerFactory {
+class LUMAVO_AUDIO QtAudioPlayerFactory : public AudioPlayerFactory {
 public:
     std::unique_ptr<AudioPlayer> create() override { return std::make_unique<QtAudioPlayer>(); }
 };
 
 } // namespace lumavo
+
+// The audio library's one entry: a new factory of its players, the caller's.
+extern "C" LUMAVO_AUDIO lumavo::AudioPlayerFactory* lumavo_audio_players();

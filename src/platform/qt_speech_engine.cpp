@@ -1,7 +1,6 @@
 #include "platform/qt_speech_engine.h"
 
 #include "core/tts_voice.h"
-#include "platform/platform.h"
 
 #include <QLocale>
 #include <QTextToSpeech>
@@ -11,19 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace lumavo {
 
-namespace {
-Clock* clockOr(Clock* clock) {
-    if (clock)
-        return clock;
-    if (Platform::installed())
-        return &Platform::clock();
-    static SystemClock system; // stateless
-    return &system;
-}
-} // namespace
-
-QtSpeechEngine::QtSpeechEngine(QString pluginName, Clock* clock)
-    : m_pluginName(std::move(pluginName)), m_clock(clockOr(clock)) {}
+QtSpeechEngine::QtSpeechEngine(Clock& clock, QString pluginName)
+    : m_pluginName(std::move(pluginName)), m_clock(&clock) {}
 
 QtSpeechEngine::~QtSpeechEngine() {
     m_cancelTimer.reset();

@@ -16,11 +16,11 @@ namespace lumavo {
 // The plugin's state changes name no utterance, and the state of a cancel comes late: after a stop the
 // next text waits until the cancelled one has reported its end (or, when it had not begun, for a short
 // while), so that end is never taken for the next one's.
-class QtSpeechEngine : public SpeechEngine {
+class LUMAVO_SPEECH QtSpeechEngine : public SpeechEngine {
     Q_OBJECT
 public:
-    // An empty name is the platform's default plugin. Timers run on `clock`, or on the platform's clock.
-    explicit QtSpeechEngine(QString pluginName = {}, Clock* clock = nullptr);
+    // An empty name is the platform's default plugin. Timers run on `clock`.
+    explicit QtSpeechEngine(Clock& clock, QString pluginName = {});
     ~QtSpeechEngine() override;
 
     QCoro::Task<QString> open() override;
@@ -67,9 +67,13 @@ private:
     std::unique_ptr<ClockTimer> m_cancelTimer;
 };
 
-class QtSpeechEngineFactory : public SpeechEngineFactory {
+class LUMAVO_SPEECH QtSpeechEngineFactory : public SpeechEngineFactory {
 public:
-    std::unique_ptr<SpeechEngine> create() override { return std::make_unique<QtSpeechEngine>(); }
+    explicit QtSpeechEngineFactory(Clock& clock) : m_clock(clock) {}
+    std::unique_ptr<SpeechEngine> create() override { return std::make_unique<QtSpeechEngine>(m_clock); }
+
+private:
+    Clock& m_clock;
 };
 
 } // namespace lumavo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media_export.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,7 @@ namespace lumavo {
 // A text-to-speech engine. Every call returns at once (slow work runs off the UI thread); what happens to
 // an utterance comes back as signals on the UI thread, each with the id that speak() returned, and only
 // for this engine's own utterances.
-class SpeechEngine : public QObject {
+class LUMAVO_MEDIA_API SpeechEngine : public QObject {
     Q_OBJECT
 public:
     struct Voice {
@@ -56,9 +58,9 @@ signals:
 };
 
 // Makes engines; the driver makes a new one when it rebinds.
-class SpeechEngineFactory {
+class LUMAVO_MEDIA_API SpeechEngineFactory {
 public:
-    virtual ~SpeechEngineFactory() = default;
+    virtual ~SpeechEngineFactory();
     virtual std::unique_ptr<SpeechEngine> create() = 0;
 };
 

@@ -16,7 +16,7 @@ template <typename T> class Completion;
 // thread of the engine (listing voices takes seconds, cancelling a tenth of one); events come from the
 // library's thread and reach the UI thread queued. Pause and resume are never asked of the daemon (they
 // leave it mute for every program): the driver stops and speaks again from the last mark.
-class SpeechdEngine : public SpeechEngine {
+class LUMAVO_SPEECH SpeechdEngine : public SpeechEngine {
     Q_OBJECT
 public:
     SpeechdEngine();
@@ -61,7 +61,7 @@ private:
     int m_nextId = 1;
 };
 
-class SpeechdEngineFactory : public SpeechEngineFactory {
+class LUMAVO_SPEECH SpeechdEngineFactory : public SpeechEngineFactory {
 public:
     // Waits (a bounded while) for the workers of the engines it made to end.
     ~SpeechdEngineFactory() override;

@@ -19,7 +19,7 @@ namespace {
 // real one sends them, deduplicated as it does.
 class ScriptedQtEngine : public QtSpeechEngine {
 public:
-    explicit ScriptedQtEngine(Clock* clock) : QtSpeechEngine(QString(), clock) {}
+    explicit ScriptedQtEngine(Clock* clock) : QtSpeechEngine(*clock) {}
     QStringList said;
     int stops = 0;
     void plugin(QTextToSpeech::State s) {
@@ -57,7 +57,8 @@ class TestQtSpeechEngine : public QObject {
     Q_OBJECT
 private slots:
     void unknownPluginFailsToOpen() {
-        QtSpeechEngine engine(u"lumavo-no-such-plugin"_s);
+        SystemClock clock;
+        QtSpeechEngine engine(clock, u"lumavo-no-such-plugin"_s);
         QSignalSpy refused(&engine, &SpeechEngine::refused);
         const int id = engine.speak(u"甲"_s); // before it opened: refused, never thrown
         QVERIFY(refused.wait(1000));
@@ -152,7 +153,8 @@ private slots:
             QSKIP("speech-dispatcher did not start");
         qputenv("SPEECHD_ADDRESS", daemon.address());
         {
-            QtSpeechEngine engine(u"speechd"_s);
+            SystemClock clock;
+            QtSpeechEngine engine(clock, u"speechd"_s);
             QStringList log;
             logEvents(engine, this, &log);
             QCOMPARE(runTask(engine.open(), 120000), QString());
