@@ -35,13 +35,10 @@ QString AudioPlayerLoader::libraryPath(const QString& dir) {
 }
 
 std::unique_ptr<AudioPlayer> AudioPlayerLoader::create() {
-    if (!m_factory && !m_library.tried()) {
-        if (auto make = reinterpret_cast<decltype(&lumavo_audio_players)>(m_library.entry()))
-            m_factory.reset(make());
-    }
-    if (!m_factory)
-        return std::make_unique<UnavailableAudioPlayer>();
-    return m_factory->create();
+    static_assert(std::is_same_v<decltype(&lumavo_audio_players), AudioPlayerFactory* (*)()>);
+    if (AudioPlayerFactory* factory = m_library.factory(m_factory))
+        return factory->create();
+    return std::make_unique<UnavailableAudioPlayer>();
 }
 
 } // namespace lumavo

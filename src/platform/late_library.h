@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <thread>
 
 namespace lumavo {
@@ -23,6 +24,16 @@ public:
     // the log, and not tried again).
     QFunctionPointer entry();
     bool tried() const { return m_tried; }
+    // The factory the entry makes, made on the first call and kept in `made`; null when the library
+    // cannot be loaded. The entry takes `args` and gives a new factory.
+    template <typename Factory, typename... Args>
+    Factory* factory(std::unique_ptr<Factory>& made, Args... args) {
+        if (!made && !m_tried) {
+            if (auto make = reinterpret_cast<Factory* (*)(Args...)>(entry()))
+                made.reset(make(args...));
+        }
+        return made.get();
+    }
 
 private:
     QString m_path;

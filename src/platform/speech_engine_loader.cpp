@@ -50,13 +50,10 @@ QString SpeechEngineLoader::libraryPath(const QString& dir) {
 }
 
 std::unique_ptr<SpeechEngine> SpeechEngineLoader::create() {
-    if (!m_factory && !m_library.tried()) {
-        if (auto make = reinterpret_cast<decltype(&lumavo_speech_engines)>(m_library.entry()))
-            m_factory.reset(make(&m_clock));
-    }
-    if (!m_factory)
-        return std::make_unique<UnavailableSpeechEngine>();
-    return m_factory->create();
+    static_assert(std::is_same_v<decltype(&lumavo_speech_engines), SpeechEngineFactory* (*)(Clock*)>);
+    if (SpeechEngineFactory* factory = m_library.factory(m_factory, &m_clock))
+        return factory->create();
+    return std::make_unique<UnavailableSpeechEngine>();
 }
 
 } // namespace lumavo
