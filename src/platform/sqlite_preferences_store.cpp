@@ -465,14 +465,18 @@ void SqlitePreferencesStore::written() {
 void SqlitePreferencesStore::eraseFully(const std::function<void()>& erasing) {
     // Freed pages are zeroed too, at the cost of writing them: what the user removes leaves no trace.
     exec(QStringLiteral("PRAGMA secure_delete=ON"));
+    // Back to the sets' mode whatever happened; it cannot undo the erase, so it never reports a failure.
+    const auto back = [this] {
+        QSqlQuery(QSqlDatabase::database(m_connection, false))
+            .exec(QStringLiteral("PRAGMA secure_delete=FAST"));
+    };
     try {
         erasing();
     } catch (...) {
-        QSqlQuery(QSqlDatabase::database(m_connection, false))
-            .exec(QStringLiteral("PRAGMA secure_delete=FAST"));
+        back();
         throw;
     }
-    exec(QStringLiteral("PRAGMA secure_delete=FAST"));
+    back();
     written();
 }
 
