@@ -1,10 +1,12 @@
-// A real room's faults (LiveKit's own server): tokens it refuses, a server that ends in the middle of a
-// class, and one that is not there at all.
+// A real room's faults (LiveKit's own server): tokens it refuses, a server that ends or crashes in the
+// middle of a class, and one that is not there at all.
 #include "screens/live_room_screen.h"
 #include "support/livekit/livekit_class.h"
 #include "support/prepare_widget_tests.h"
 #include "ui/app_bar.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
@@ -67,6 +69,41 @@ private slots:
         QVERIFY(page->findChild<QPushButton*>(QStringLiteral("joinRoomButton"))->isVisible());
         QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(lk.stack.top() != page, kLimitMs);
+    }
+
+    // The server's process dies in the middle of a class (killed: it tells nobody). The client tries to win
+    // the connection back and gives up; meanwhile the page never claims "已连接", and then it shows the room
+    // disconnected, from where the join button joins again.
+    void serverCrashesMidClass() {
+        LiveKitClass lk;
+        QString why;
+        QVERIFY2(lk.start(&why), qPrintable(why));
+        QVERIFY2(lk.teacherJoins(), qPrintable(lk.teacher.lastState()));
+        LiveRoomScreen* page = lk.open(false);
+        QVERIFY(lk.waitJoined());
+        QVERIFY(page->isConnected());
+        QCOMPARE(page->statusText(), QStringLiteral("已连接"));
+        lk.server.crash();
+        const QString disconnected = QStringLiteral("连接已断开");
+        QStringList shown; // every status the page shows once it has noticed, in order
+        QDeadlineTimer limit(kLimitMs);
+        while (page->statusText() != disconnected && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            if (page->statusText() != u"已连接" && (shown.isEmpty() || shown.last() != page->statusText()))
+                shown << page->statusText();
+            if (!shown.isEmpty() && page->statusText() == u"已连接")
+                QFAIL(qPrintable(QStringLiteral("connected again after ") + shown.join(u',')));
+        }
+        QCOMPARE(page->statusText(), disconnected);
+        QVERIFY(!page->isConnected());
+        // The client's tries take seconds (its delays between them alone add up to some twenty): long
+        // enough for every turn of this loop to see them.
+        QCOMPARE(shown, (QStringList{QStringLiteral("正在连接课堂…"), disconnected}));
+        auto* join = page->findChild<QPushButton*>(QStringLiteral("joinRoomButton"));
+        QVERIFY(join->isVisible());
+        QTest::mouseClick(join, Qt::LeftButton);
+        QVERIFY(lk.waitJoined(2, LiveRoomScreen::kConnectLimitMs + kLimitMs));
+        QCOMPARE(page->errorText().value_or(QString()), QStringLiteral("连接失败：无法连接直播服务器"));
     }
 
     // Nothing listens at the room's address: the join ends with the client's own failure, well within

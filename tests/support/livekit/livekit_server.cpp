@@ -140,4 +140,11 @@ void LiveKitServer::stop() {
     }
 }
 
+void LiveKitServer::crash() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
 } // namespace lumavo::test

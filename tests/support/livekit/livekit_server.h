@@ -29,6 +29,8 @@ public:
     bool start(int limitMs = 60000);
     // Ends it now, as a server that goes away in the middle of a class; waits for the process.
     void stop();
+    // Kills it (SIGKILL), as a server that crashes: it says goodbye to nobody. Waits for the process.
+    void crash();
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 
     QString wsUrl() const; // "ws://127.0.0.1:<port>"
