@@ -227,8 +227,10 @@ void LiveWebRoom::_readPeople(const QJsonArray& people) {
 }
 
 void LiveWebRoom::_event(const QString& name) {
-    if (name == u"connected")
+    if (name == u"connected" || name == u"reconnected")
         emit roomConnected();
+    else if (name == u"reconnecting")
+        emit roomReconnecting();
     else if (name == u"disconnected")
         emit roomDisconnected();
     else if (name == u"participantConnected")

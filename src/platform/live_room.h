@@ -57,7 +57,7 @@ struct LiveConnectLimits {
         (websocketMs + failureProbeMs) + (websocketMs + firstMessageMs) + peerConnectionMs;
 };
 
-// One LiveKit room. Its four signals are the room's events, delivered on the UI thread; whoever listens
+// One LiveKit room. Its signals are the room's events, delivered on the UI thread; whoever listens
 // connects them to a context object of its own (the listener) and releases it before the room. Destroying
 // the room releases it and ends its connection: an operation still waiting then fails with LiveRoomError
 // and touches nothing of the room afterwards.
@@ -80,7 +80,11 @@ public:
     virtual QCoro::Task<void> disconnectFrom() = 0;
 
 signals:
+    // After the first connect, and again when the client has won a lost connection back.
     void roomConnected();
+    // The connection is lost and the client tries to win it back: roomConnected() or, once it gives up,
+    // roomDisconnected() follows.
+    void roomReconnecting();
     void roomDisconnected();
     void participantConnected();
     void participantDisconnected();

@@ -32,6 +32,7 @@ namespace {
 
 constexpr auto kAppFont = PageParts::LabelFont::App;
 const QColor kStripColor = QColor(0, 0, 0, 10); // black at 4 %
+const QString kConnectingText = QStringLiteral("正在连接课堂…");
 const QString kLeavingText = QStringLiteral("正在离开课堂…");
 
 using Failure = std::optional<QString>; // none: it worked
@@ -123,6 +124,7 @@ void LiveRoomScreen::_release() {
     m_video = nullptr;
     m_listener.reset();
     m_room.reset();
+    m_reconnecting = false;
 }
 
 // --- Joining
@@ -135,7 +137,7 @@ QCoro::Task<void> LiveRoomScreen::_join() {
     // At most one room: one still connecting, or left from a failed join, goes first.
     _release();
     m_connected = false;
-    m_status = QStringLiteral("正在连接课堂…");
+    m_status = kConnectingText;
     _rebuild();
     // The room backend gets ready (off the UI thread where it can) while the token is asked for.
     LiveRooms* rooms = Platform::liveRooms();
@@ -170,11 +172,22 @@ QCoro::Task<void> LiveRoomScreen::_join() {
     m_listener = std::make_unique<QObject>();
     LiveRoom* room = m_room.get();
     connect(room, &LiveRoom::roomConnected, m_listener.get(), [this] {
+        m_reconnecting = false;
         m_connected = true;
         m_status = QStringLiteral("已连接");
         _rebuild();
     });
+    // While the client wins a lost connection back the page is not connected, and says it is connecting.
+    connect(room, &LiveRoom::roomReconnecting, m_listener.get(), [this] {
+        m_reconnecting = true;
+        m_connected = false;
+        if (m_leaving)
+            return;
+        m_status = kConnectingText;
+        _rebuild();
+    });
     connect(room, &LiveRoom::roomDisconnected, m_listener.get(), [this] {
+        m_reconnecting = false;
         m_connected = false;
         if (m_leaving) // a page that is closing stays as it is
             return;
@@ -200,7 +213,7 @@ QCoro::Task<void> LiveRoomScreen::_join() {
         co_return;
     }
     // In the room from here, whether or not the room's own signal has arrived yet.
-    m_connected = true;
+    m_connected = !m_reconnecting;
     const Failure publishFailure = co_await _publish(room, life, join);
     if (!life.alive() || join != m_join)
         co_return;
@@ -211,8 +224,9 @@ QCoro::Task<void> LiveRoomScreen::_join() {
     }
     if (m_isHost)
         m_micOn = true;
-    m_connected = true;
-    m_status = QStringLiteral("已连接");
+    // A connection lost while publishing is being won back: the page stays connecting until it is.
+    m_connected = !m_reconnecting;
+    m_status = m_reconnecting ? kConnectingText : QStringLiteral("已连接");
     m_error.reset();
     _rebuild();
     emit joinFinished();

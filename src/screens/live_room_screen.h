@@ -77,6 +77,7 @@ private:
     std::optional<QString> m_error;
     bool m_micOn = true;
     bool m_connected = false;
+    bool m_reconnecting = false; // the room's client is winning a lost connection back
     bool m_micSwitching = false;
     bool m_leaving = false;
     int m_join = 0; // of the latest join; an earlier one stops at its next wait

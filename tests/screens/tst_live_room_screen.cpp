@@ -430,6 +430,67 @@ private slots:
         QVERIFY(!w.connectedFace());
     }
 
+    // While the client wins a lost connection back the page does not claim "已连接": it shows the joining
+    // face connecting, the room again once the connection is back, and "连接已断开" with the earlier
+    // failure once the client gives up, from where the join button joins again.
+    void lostConnection() {
+        TestPlatform p;
+        serve(p, FakeReply::json(200, kGranted), kHostToken);
+        p.liveRooms.prepare = [](FakeLiveRoom& r) {
+            r.failures[QStringLiteral("camera")] = QStringLiteral("camera busy");
+        };
+        Shown w(true);
+        QVERIFY(w.waitJoins(1));
+        QVERIFY(w.page->isConnected());
+        FakeLiveRoom* room = p.liveRooms.last();
+        auto* chip = w.find<Chip>("onlineCount");
+        for (int round = 0; round < 2; ++round) {
+            room->loseConnection();
+            QVERIFY(TestPlatform::spinUntil([&] { return !w.page->isConnected(); }));
+            QCOMPARE(w.page->statusText(), QStringLiteral("正在连接课堂…"));
+            QVERIFY(!w.connectedFace());
+            QVERIFY(!chip->isVisible());
+            if (round == 0) {
+                room->winBack();
+                QVERIFY(TestPlatform::spinUntil([&] { return w.page->isConnected(); }));
+                QCOMPARE(w.page->statusText(), QStringLiteral("已连接"));
+                QVERIFY(w.connectedFace());
+                QVERIFY(chip->isVisible());
+            }
+        }
+        room->dropConnection();
+        QVERIFY(TestPlatform::spinUntil([&] { return w.page->statusText() == u"连接已断开"; }));
+        QVERIFY(!w.page->isConnected());
+        QCOMPARE(w.find<LineHeightLabel>("roomErrorText")->text(), QStringLiteral("连接失败：camera busy"));
+        QTest::mouseClick(w.find<QPushButton>("joinRoomButton"), Qt::LeftButton);
+        QVERIFY(w.waitJoins(2));
+        QCOMPARE(p.liveRooms.created, 2);
+        QCOMPARE(p.liveRooms.alive(), 1);
+    }
+
+    // A connection lost while the join still publishes: the join ends connecting, not "已连接", and the
+    // room is there once the connection is back.
+    void connectionLostWhilePublishing() {
+        TestPlatform p;
+        serve(p, FakeReply::json(200, kGranted));
+        p.liveRooms.prepare = [](FakeLiveRoom& r) { r.hold << QStringLiteral("microphone"); };
+        Shown w;
+        QVERIFY(TestPlatform::spinUntil([&] {
+            return p.liveRooms.last() && p.liveRooms.last()->heldCount(QStringLiteral("microphone")) == 1;
+        }));
+        FakeLiveRoom* room = p.liveRooms.last();
+        room->loseConnection();
+        QVERIFY(TestPlatform::spinUntil([&] { return !w.page->isConnected(); }));
+        QVERIFY(room->finish(QStringLiteral("microphone")));
+        QVERIFY(w.waitJoins(1));
+        QVERIFY(!w.page->isConnected());
+        QCOMPARE(w.page->statusText(), QStringLiteral("正在连接课堂…"));
+        QCOMPARE(w.error(), QStringLiteral("<none>"));
+        room->winBack();
+        QVERIFY(TestPlatform::spinUntil([&] { return w.page->isConnected(); }));
+        QCOMPARE(w.page->statusText(), QStringLiteral("已连接"));
+    }
+
     void closingMidJoin() {
         TestPlatform p;
         FakeService& s = serve(p, FakeReply::stall());

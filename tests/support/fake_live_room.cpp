@@ -108,8 +108,23 @@ void FakeLiveRoom::dropConnection() {
     if (!connected)
         return;
     connected = false;
+    reconnecting = false;
     local = false;
     emitLater(&LiveRoom::roomDisconnected);
+}
+
+void FakeLiveRoom::loseConnection() {
+    if (!connected || reconnecting)
+        return;
+    reconnecting = true;
+    emitLater(&LiveRoom::roomReconnecting);
+}
+
+void FakeLiveRoom::winBack() {
+    if (!reconnecting)
+        return;
+    reconnecting = false;
+    emitLater(&LiveRoom::roomConnected);
 }
 
 QCoro::Task<bool> FakeLiveRooms::warmUp() {

@@ -39,8 +39,11 @@ public:
     // A remote participant's video publications change (published, subscribed, muted, unpublished) and the
     // room says so.
     void setVideo(const QString& identity, const QList<LiveVideoPublication>& video);
-    // The room drops its connection by itself.
+    // The room drops its connection by itself (its client gives up).
     void dropConnection();
+    // The room loses its connection and its client tries to win it back; winBack() says it has.
+    void loseConnection();
+    void winBack();
 
     QStringList calls;
     QList<LiveRemoteParticipant> remotes;
@@ -48,6 +51,7 @@ public:
     bool renderable = true;
     bool local = false;
     bool connected = false;
+    bool reconnecting = false;
 
 private:
     struct Held {

@@ -95,6 +95,11 @@
   function makeRoom() {
     room = new LK.Room();
     room.on(LK.RoomEvent.Connected, function () { tell("connected"); });
+    // A lost connection: the client tries to win it back (the signalling alone, then the whole session)
+    // and says Reconnected, or Disconnected once it gives up.
+    room.on(LK.RoomEvent.SignalReconnecting, function () { tell("reconnecting"); });
+    room.on(LK.RoomEvent.Reconnecting, function () { tell("reconnecting"); });
+    room.on(LK.RoomEvent.Reconnected, function () { tell("reconnected"); });
     room.on(LK.RoomEvent.Disconnected, function () { tell("disconnected"); });
     room.on(LK.RoomEvent.ParticipantConnected, function () { tell("participantConnected"); });
     room.on(LK.RoomEvent.ParticipantDisconnected, function () { tell("participantDisconnected"); });
