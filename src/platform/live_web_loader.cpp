@@ -1,5 +1,6 @@
 #include "platform/live_web_loader.h"
 
+#include "core/async.h"
 #include "platform/live_room.h"
 #include "ui/completion.h"
 
@@ -8,6 +9,13 @@
 #include <QDir>
 #include <QLibrary>
 #include <QOpenGLContext>
+
+#ifdef Q_OS_LINUX
+#include <cstring>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 // Qt's own hook for the context every later context shares with (exported, declared only in a private
 // header).
@@ -46,6 +54,31 @@ void shareGlContexts() {
     qAddPostRoutine(deleteShareContext);
 }
 
+// The engine's library is some 150 MB of code that its start runs through: mapped in on the worker, so that
+// the start on the UI thread does not stop at each page it first touches (nor read one the system has
+// dropped from its cache). The pages are the file's own, shared and clean.
+void mapEngineAhead() {
+#ifdef Q_OS_LINUX
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libQt6WebEngineCore"))
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_R))
+                    continue;
+                const uintptr_t start = (info->dlpi_addr + segment.p_vaddr) & ~uintptr_t(getpagesize() - 1);
+                const uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+                // A kernel before 5.14 has no populating: it reads the pages into its cache at least.
+                if (madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ) != 0)
+                    madvise(reinterpret_cast<void*>(start), end - start, MADV_WILLNEED);
+            }
+            return 1;
+        },
+        nullptr);
+#endif
+}
+
 } // namespace
 
 // What rooms() gives: the part's rooms once it is loaded, loading it when first asked.
@@ -59,8 +92,11 @@ public:
     }
 
     QCoro::Task<bool> warmUp() override {
-        if (m_loader->m_tried)
-            co_return m_loader->m_rooms != nullptr;
+        if (m_loader->m_tried && !m_loader->m_starting) {
+            // The part's own warm-up says when what is left of it is done.
+            LiveRooms* rooms = m_loader->m_rooms.get();
+            co_return rooms&& co_await rooms->warmUp();
+        }
         // Each waiter has its own completion; this object may be gone when it resumes.
         Completion<bool> done;
         m_waiters.append(done);
@@ -90,6 +126,7 @@ LiveWebLoader::LiveWebLoader(QString dir)
 // The rooms go before the library's code would; the library itself stays loaded (the web engine cannot
 // be unloaded from a running process).
 LiveWebLoader::~LiveWebLoader() {
+    m_life.reset();
     if (m_worker.joinable())
         m_worker.join();
     m_context.reset(); // an answer still queued goes with it
@@ -119,6 +156,8 @@ void LiveWebLoader::_read() {
         QLibrary library(path);
         library.setLoadHints(QLibrary::PreventUnloadHint);
         const bool ok = library.load();
+        if (ok)
+            mapEngineAhead();
         QMetaObject::invokeMethod(
             context, [this, ok] { _readDone(ok); }, Qt::QueuedConnection);
     });
@@ -127,8 +166,19 @@ void LiveWebLoader::_read() {
 void LiveWebLoader::_readDone(bool ok) {
     m_reading = false;
     m_readOffUiThread = ok && !m_tried;
-    LiveRooms* rooms = loadNow(); // what is left: the part's rooms, on the UI thread
-    m_standIn->finish(rooms != nullptr);
+    detach(_start(), "live web part");
+}
+
+QCoro::Task<void> LiveWebLoader::_start() {
+    const LifeToken::Watch life = m_life.watch();
+    // What is left, on the UI thread: the part's rooms, which start the engine in steps.
+    m_starting = true;
+    LiveRooms* rooms = loadNow();
+    const bool ready = rooms && co_await rooms->warmUp();
+    if (!life.alive())
+        co_return;
+    m_starting = false;
+    m_standIn->finish(ready);
 }
 
 LiveRooms* LiveWebLoader::loadNow() {

@@ -9,6 +9,7 @@
 #include "screens/live_room_screen.h"
 #include "support/log_capture.h"
 #include "support/prepare_widget_tests.h"
+#include "support/run_task.h"
 #include "support/test_platform.h"
 #include "ui/line_height_label.h"
 #include "ui/navigation_stack.h"
@@ -79,6 +80,24 @@ class TestLiveWebRoom : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { prepareWidgetTests(); }
+
+    // The first case, so that the engine has not started yet. The warm-up starts the engine and makes the
+    // profile on a later turn of the event loop; a room made in between shares the one profile with the
+    // rooms made after.
+    void warmUpStartsTheEngineInSteps() {
+        LiveRooms* rooms = loader().loadNow();
+        QVERIFY(rooms);
+        QCoro::Task<bool> warming = rooms->warmUp();
+        QVERIFY(!warming.isReady());
+        std::unique_ptr<LiveRoom> between = rooms->createRoom();
+        QVERIFY(runTask(std::move(warming), kEngineLimitMs));
+        QVERIFY(runTask(rooms->warmUp(), kEngineLimitMs));
+        std::unique_ptr<LiveRoom> after = rooms->createRoom();
+        QVERIFY(webRoom(between) && webRoom(after));
+        QCOMPARE(webRoom(after)->page()->profile(), webRoom(between)->page()->profile());
+        QCOMPARE(runTask(webRoom(between)->whenReady(), kEngineLimitMs), QString());
+        QCOMPARE(runTask(webRoom(after)->whenReady(), kEngineLimitMs), QString());
+    }
 
     void clientLoadsAndReportsItsVersion() {
         LiveRooms* rooms = loader().rooms();
