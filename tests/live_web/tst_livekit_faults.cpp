@@ -18,6 +18,22 @@ namespace {
 
 constexpr int kLimitMs = LiveKitClass::kLimitMs;
 
+// The teacher publishes and a student's page has joined; false, with the reason, when it did not get there.
+bool classUnderWay(LiveKitClass& lk, QString* why) {
+    if (!lk.start(why))
+        return false;
+    if (!lk.teacherJoins()) {
+        *why = lk.teacher.lastState();
+        return false;
+    }
+    lk.open(false);
+    if (!lk.waitJoined() || !lk.page->isConnected()) {
+        *why = QStringLiteral("the student did not join");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestLiveKitFaults : public QObject {
@@ -53,19 +69,17 @@ private slots:
         QVERIFY(!page->room());
     }
 
-    // The server goes in the middle of a class: the page shows the room disconnected, and Back still
+    // The server ends in the middle of a class: the page shows the room disconnected, and Back still
     // closes it.
     void serverEndsMidClass() {
         LiveKitClass lk;
         QString why;
-        QVERIFY2(lk.start(&why), qPrintable(why));
-        QVERIFY2(lk.teacherJoins(), qPrintable(lk.teacher.lastState()));
-        LiveRoomScreen* page = lk.open(false);
-        QVERIFY(lk.waitJoined());
-        QVERIFY(page->isConnected());
+        QVERIFY2(classUnderWay(lk, &why), qPrintable(why));
+        LiveRoomScreen* page = lk.page;
         lk.server.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isConnected(), kLimitMs);
-        QCOMPARE(page->statusText(), QStringLiteral("连接已断开"));
+        // Its leave may ask the client to try again first: the page is connecting until the client gives up.
+        QTRY_COMPARE_WITH_TIMEOUT(page->statusText(), QStringLiteral("连接已断开"), kLimitMs);
+        QVERIFY(!page->isConnected());
         QVERIFY(page->findChild<QPushButton*>(QStringLiteral("joinRoomButton"))->isVisible());
         QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(lk.stack.top() != page, kLimitMs);
@@ -77,11 +91,8 @@ private slots:
     void serverCrashesMidClass() {
         LiveKitClass lk;
         QString why;
-        QVERIFY2(lk.start(&why), qPrintable(why));
-        QVERIFY2(lk.teacherJoins(), qPrintable(lk.teacher.lastState()));
-        LiveRoomScreen* page = lk.open(false);
-        QVERIFY(lk.waitJoined());
-        QVERIFY(page->isConnected());
+        QVERIFY2(classUnderWay(lk, &why), qPrintable(why));
+        LiveRoomScreen* page = lk.page;
         QCOMPARE(page->statusText(), QStringLiteral("已连接"));
         lk.server.crash();
         const QString disconnected = QStringLiteral("连接已断开");

@@ -58,6 +58,14 @@ FakeService& serve(TestPlatform& p, const FakeReply& reply, const QString& path 
     return s;
 }
 
+// The host joins, and publishing the camera fails.
+void hostWithBusyCamera(TestPlatform& p) {
+    serve(p, FakeReply::json(200, kGranted), kHostToken);
+    p.liveRooms.prepare = [](FakeLiveRoom& r) {
+        r.failures[QStringLiteral("camera")] = QStringLiteral("camera busy");
+    };
+}
+
 } // namespace
 
 class TestLiveRoomScreen : public QObject {
@@ -411,10 +419,7 @@ private slots:
 
     void publishingFailureIsShownBesideTheRoom() {
         TestPlatform p;
-        serve(p, FakeReply::json(200, kGranted), kHostToken);
-        p.liveRooms.prepare = [](FakeLiveRoom& r) {
-            r.failures[QStringLiteral("camera")] = QStringLiteral("camera busy");
-        };
+        hostWithBusyCamera(p);
         Shown w(true);
         QVERIFY(w.waitJoins(1));
         QCOMPARE(w.error(), QStringLiteral("连接失败：camera busy"));
@@ -435,10 +440,7 @@ private slots:
     // failure once the client gives up, from where the join button joins again.
     void lostConnection() {
         TestPlatform p;
-        serve(p, FakeReply::json(200, kGranted), kHostToken);
-        p.liveRooms.prepare = [](FakeLiveRoom& r) {
-            r.failures[QStringLiteral("camera")] = QStringLiteral("camera busy");
-        };
+        hostWithBusyCamera(p);
         Shown w(true);
         QVERIFY(w.waitJoins(1));
         QVERIFY(w.page->isConnected());
