@@ -198,7 +198,8 @@ QCoro::Task<RecordSummaryData> RecordSummary::gather() {
     d.lamp = i.lamp;
     d.ambrel = i.ambrel;
     d.footprint = i.footprint;
-    d.reflections = (co_await std::move(reflections)).reflections;
+    const RecordSummaryData r = co_await std::move(reflections);
+    d.reflections = r.reflections;
     co_return d;
 }
 
