@@ -1,8 +1,8 @@
 // The personal records at volume, on the real SQLite preferences store: the record hub opening over 5,000
 // personal keys, their export to the clipboard with its dialog, the import of that text with the hub's
-// reload (and the longest stretch the UI thread is held meanwhile), the same stretch for a paste near the
-// size limit whose prayer list and version lists meet long ones on the device, and a keystroke in the
-// notes page's search over 2,000 notes.
+// reload, the same for a paste near the size limit whose prayer list and version lists meet long ones on
+// the device (for the opening and each import also the longest stretch the UI thread is held), and a
+// keystroke in the notes page's search over 2,000 notes.
 #include "bench_util.h"
 #include "first_paint.h"
 #include "stall_watch.h"
@@ -176,9 +176,11 @@ int main(int argc, char** argv) {
     stack.show();
     settle();
 
-    // Opening the hub: from the push until the gathered cards have painted.
-    std::vector<double> open;
+    // Opening the hub: from the push until the gathered cards have painted (they fill the first screen,
+    // the total line needs every count), and the longest the event loop waited meanwhile.
+    std::vector<double> open, openStalls;
     MyRecordsScreen* hub = nullptr;
+    bench::StallWatch openStall;
     for (int i = 0; i < kRuns + 1; ++i) {
         if (hub) {
             stack.popNow();
@@ -186,14 +188,17 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer t;
         t.start();
+        openStall.start();
         hub = new MyRecordsScreen;
         stack.push(hub);
         spinUntil([&] { return !hub->isLoading(); });
         watch.arm(hub);
         watch.waitForPaint();
         open.push_back(double(t.nsecsElapsed()) / 1e6);
+        openStalls.push_back(openStall.stop());
     }
     bench::report("record hub open 5000 keys", bench::median(open), "ms");
+    bench::report("record hub open longest stall", bench::median(openStalls), "ms");
 
     // Export: a tap on the button until the dialog holding the whole text has painted.
     auto* exportButton = hub->findChild<QToolButton*>(u"exportButton"_s);

@@ -24,6 +24,7 @@
 #include "ui/snack_bar.h"
 #include "ui/text_look.h"
 #include "ui/theme_controller.h"
+#include "ui/wrapping_label.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -60,19 +61,13 @@ protected:
     }
 };
 
+// Plain, wrapping, and keeping its heights: a layout pass asks every label for several widths.
 QLabel* plainLabel(const QString& text, qreal px, bool bold, const QColor& color = {}) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
+    auto* l = new WrappingLabel(text);
     l->setFont(TextLook::sized(px, bold).font(l->font()));
     if (color.isValid())
         TextLook::setColor(l, color);
     return l;
-}
-
-// A turn of the event loop between the kinds of a gathering: thousands of records are read in steps.
-QCoro::Task<void> nextTurnTask() {
-    co_await nextTurn();
 }
 
 // What an import says: how many keys were written, and what it left out.
@@ -130,12 +125,8 @@ MyRecordsScreen::~MyRecordsScreen() {
 QCoro::Task<void> MyRecordsScreen::_load() {
     const LifeToken::Watch life = m_life.watch();
     const int load = ++m_loads;
-    if (m_loading) {
-        co_await nextTurn(); // the progress shows before the first gathering
-        if (!life.alive())
-            co_return;
-    }
-    const RecordSummaryData d = co_await RecordSummary::gather(&nextTurnTask);
+    // Counted on a worker: the progress shows meanwhile.
+    const RecordSummaryData d = co_await RecordSummary::gather();
     if (!life.alive() || load != m_loads)
         co_return;
 

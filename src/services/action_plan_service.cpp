@@ -39,31 +39,21 @@ QCoro::Task<void> ActionPlanService::setCell(QString stageId, QString sectionId,
 }
 
 QCoro::Task<QMap<QString, QMap<QString, QString>>> ActionPlanService::getAllFilledCells() {
+    co_return filledCells(RecordStore::texts([](const QString& k) { return k.startsWith(cellPrefix()); }));
+}
+
+QMap<QString, QMap<QString, QString>> ActionPlanService::filledCells(const RecordStore::Texts& texts) {
     QMap<QString, QMap<QString, QString>> out;
-    QStringList keys;
-    try {
-        keys = Platform::prefs().keys();
-    } catch (const std::exception&) {
-        co_return out;
-    }
-    for (const QString& k : keys) {
-        if (!k.startsWith(cellPrefix()))
-            continue;
-        std::optional<QString> text;
-        try {
-            text = Platform::prefs().getString(k);
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (!text || text::isBlank(*text))
+    for (const auto& [k, text] : texts) {
+        if (!k.startsWith(cellPrefix()) || text::isBlank(text))
             continue;
         const auto p = parseCellKey(k);
         const QString section = p[QStringLiteral("stageId")] + u'_' + p[QStringLiteral("sectionId")];
         const QString cell =
             p[QStringLiteral("t")] + u'_' + p[QStringLiteral("r")] + u'_' + p[QStringLiteral("c")];
-        out[section].insert(cell, *text);
+        out[section].insert(cell, text);
     }
-    co_return out;
+    return out;
 }
 
 QMap<QString, QString> ActionPlanService::parseCellKey(const QString& key) {

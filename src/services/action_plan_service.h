@@ -33,6 +33,9 @@ public:
     static QCoro::Task<void> setCell(QString stageId, QString sectionId, int t, int r, int c, QString text);
     // stageId_sectionId → (t_r_c as written in the key → text), for every cell that is not blank.
     static QCoro::Task<QMap<QString, QMap<QString, QString>>> getAllFilledCells();
+    // getAllFilledCells() over texts taken from the store before (RecordStore::texts, any keys): touches no
+    // store, so it may run beside the UI thread.
+    static QMap<QString, QMap<QString, QString>> filledCells(const RecordStore::Texts& texts);
     // {"stageId", "sectionId", "t", "r", "c"}; a missing number is "0".
     static QMap<QString, QString> parseCellKey(const QString& key);
 

@@ -34,8 +34,12 @@ QCoro::Task<void> InsightService::clearOne(QString stageId, QString sectionId, i
 }
 
 QCoro::Task<QList<InsightGroup>> InsightService::getAllGrouped() {
+    co_return groupAll(RecordStore::texts(isInsightKey));
+}
+
+QList<InsightGroup> InsightService::groupAll(const RecordStore::Texts& texts) {
     QList<InsightGroup> groups;
-    const auto all = RecordStore::readAll(isInsightKey, true);
+    const auto all = RecordStore::decodeAll(texts, isInsightKey, true);
     for (auto it = all.cbegin(); it != all.cend(); ++it)
         if (auto group = parseKey(it.key(), InsightRecord::listOf(it.value())))
             groups.append(std::move(*group));
@@ -43,7 +47,7 @@ QCoro::Task<QList<InsightGroup>> InsightService::getAllGrouped() {
     std::stable_sort(groups.begin(), groups.end(), [](const InsightGroup& a, const InsightGroup& b) {
         return b.latestAt() < a.latestAt();
     });
-    co_return groups;
+    return groups;
 }
 
 bool InsightService::isInsightKey(const QString& key) {

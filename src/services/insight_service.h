@@ -2,6 +2,7 @@
 
 #include "core/insight_kind.h"
 #include "services/insight_group.h"
+#include "services/record_store.h"
 #include "services/stored_record.h"
 
 #include <QList>
@@ -28,6 +29,9 @@ public:
     static QCoro::Task<void> clearOne(QString stageId, QString sectionId, int n, InsightKind kind);
     // One group per readable insight key, newest group first by latestAt.
     static QCoro::Task<QList<InsightGroup>> getAllGrouped();
+    // getAllGrouped() over texts taken from the store before (RecordStore::texts, any keys): touches no
+    // store, so it may run beside the UI thread.
+    static QList<InsightGroup> groupAll(const RecordStore::Texts& texts);
 
     static bool isInsightKey(const QString& key);
     // The key's group holding the given records; none when the key has no kind, fewer than four segments

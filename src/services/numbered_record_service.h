@@ -50,11 +50,16 @@ public:
     }
     // Every listed key holding at least one version, versions in stored order.
     static QCoro::Task<QMap<QString, QList<Record>>> getAllGrouped() {
+        co_return groupAll(RecordStore::texts(&Service::isListed));
+    }
+    // getAllGrouped() over texts taken from the store before (RecordStore::texts, any keys): touches no
+    // store, so it may run beside the UI thread.
+    static QMap<QString, QList<Record>> groupAll(const RecordStore::Texts& texts) {
         QMap<QString, QList<Record>> out;
-        const auto all = RecordStore::readAll(&Service::isListed, false);
+        const auto all = RecordStore::decodeAll(texts, &Service::isListed, false);
         for (auto it = all.cbegin(); it != all.cend(); ++it)
             out.insert(it.key(), Record::listOf(it.value()));
-        co_return out;
+        return out;
     }
     // {"stageId", "sectionId", numberName()} as text; missing segments are empty.
     static QMap<QString, QString> parseKey(const QString& key) {

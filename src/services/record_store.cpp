@@ -51,9 +51,12 @@ void RecordStore::clear(const QString& key) {
     Platform::prefs().remove(key);
 }
 
-QMap<QString, QList<RecordVersion>> RecordStore::readAll(const std::function<bool(const QString&)>& accepts,
-                                                         bool sorted) {
-    QMap<QString, QList<RecordVersion>> out;
+QMap<QString, QList<RecordVersion>> RecordStore::readAll(const Accepts& accepts, bool sorted) {
+    return decodeAll(texts(accepts), accepts, sorted);
+}
+
+RecordStore::Texts RecordStore::texts(const Accepts& accepts) {
+    Texts out;
     QStringList keys;
     try {
         keys = Platform::prefs().keys();
@@ -64,10 +67,23 @@ QMap<QString, QList<RecordVersion>> RecordStore::readAll(const std::function<boo
         if (!accepts(key))
             continue;
         try {
-            auto stored = Platform::prefs().getString(key);
-            if (!stored || stored->isEmpty())
-                continue;
-            auto versions = VersionArray::decode(*stored);
+            if (auto stored = Platform::prefs().getString(key))
+                out.append({key, std::move(*stored)});
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    return out;
+}
+
+QMap<QString, QList<RecordVersion>> RecordStore::decodeAll(const Texts& texts, const Accepts& accepts,
+                                                           bool sorted) {
+    QMap<QString, QList<RecordVersion>> out;
+    for (const auto& [key, stored] : texts) {
+        if (stored.isEmpty() || !accepts(key))
+            continue;
+        try {
+            auto versions = VersionArray::decode(stored);
             if (versions.isEmpty())
                 continue;
             if (sorted)

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace lumavo {
 
@@ -24,10 +25,19 @@ public:
     static void remove(const QString& key, const QString& id);
     // Removes the key and every version with it.
     static void clear(const QString& key);
+    using Accepts = std::function<bool(const QString&)>;
     // key → versions for every accepted key holding at least one version, in the store's key order;
     // versions in stored order unless `sorted`. Keys that cannot be read are left out.
-    static QMap<QString, QList<RecordVersion>> readAll(const std::function<bool(const QString&)>& accepts,
-                                                       bool sorted);
+    static QMap<QString, QList<RecordVersion>> readAll(const Accepts& accepts, bool sorted);
+
+    // Stored texts as read from the store: (key, text) in its key order.
+    using Texts = QList<std::pair<QString, QString>>;
+    // The text of every accepted key that holds one; a key that cannot be read is left out. The texts share
+    // the store's data, so the list is cheap to take and safe to read beside the UI thread.
+    static Texts texts(const Accepts& accepts);
+    // readAll() over texts taken before: touches no store, so it may run beside the UI thread.
+    static QMap<QString, QList<RecordVersion>> decodeAll(const Texts& texts, const Accepts& accepts,
+                                                         bool sorted);
 
 private:
     // Store failures propagate; an unreadable value is no versions.

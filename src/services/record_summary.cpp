@@ -2,14 +2,18 @@
 
 #include "core/insight_kind.h"
 #include "core/json_util.h"
+#include "core/run_aside.h"
 #include "core/text_util.h"
 #include "platform/platform.h"
 #include "platform/preferences_store.h"
 #include "services/action_plan_service.h"
 #include "services/insight_service.h"
+#include "services/record_store.h"
 #include "services/reflection_service.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThreadPool>
 #include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
@@ -53,8 +57,7 @@ bool hasMember(const Json& obj, const char* key) {
     return it != obj.end() && !it->is_null();
 }
 
-std::optional<Json> prayerArray() {
-    const auto stored = Platform::prefs().getString(kPrayersKey);
+std::optional<Json> prayerArray(const std::optional<QString>& stored) {
     if (!stored || stored->isEmpty())
         return std::nullopt;
     auto list = parseJson(stored->toUtf8());
@@ -63,8 +66,15 @@ std::optional<Json> prayerArray() {
     return list;
 }
 
-void gatherPrayers(RecordCount& out) {
-    const auto list = prayerArray();
+std::optional<QString> storedText(const RecordStore::Texts& texts, const QString& key) {
+    for (const auto& [k, text] : texts)
+        if (k == key)
+            return text;
+    return std::nullopt;
+}
+
+void gatherPrayers(const RecordStore::Texts& texts, RecordCount& out) {
+    const auto list = prayerArray(storedText(texts, kPrayersKey));
     if (!list)
         return;
     out.count = int(list->size());
@@ -89,25 +99,27 @@ template <typename Map> void gatherVersions(const Map& grouped, RecordCount& out
 }
 
 // Note keys are counted (the index holds their times only), so a note the index misses still counts.
-void gatherNotes(RecordCount& out) {
-    PreferencesStore& prefs = Platform::prefs();
+void gatherNotes(const RecordStore::Texts& texts, RecordCount& out) {
     QHash<QString, QString> times;
-    if (const auto index = prefs.getString(kNoteIndexKey)) {
+    if (const auto index = storedText(texts, kNoteIndexKey)) {
         if (const auto obj = parseJsonObject(index->toUtf8()))
             for (auto it = obj->begin(); it != obj->end(); ++it)
                 times.insert(toQString(it.key()), jsonValueText(it.value()));
     }
     Newest newest;
-    for (const QString& key : prefs.keys()) {
-        if (!key.startsWith(kNotePrefix) || key == kNoteIndexKey)
-            continue;
-        const auto body = prefs.getString(key);
-        if (!body || text::isBlank(*body))
+    for (const auto& [key, body] : texts) {
+        if (!key.startsWith(kNotePrefix) || key == kNoteIndexKey || text::isBlank(body))
             continue;
         ++out.count;
-        newest.offer(times.value(key), *body);
+        newest.offer(times.value(key), body);
     }
     out.latest = newest.text();
+}
+
+// The keys whose texts the hub counts.
+bool isCounted(const QString& key) {
+    return key == kPrayersKey || key.startsWith(kNotePrefix) || ActionPlanService::isActionPlanKey(key) ||
+           ReflectionService::isReflectionKey(key) || InsightService::isInsightKey(key);
 }
 
 template <typename F> void guarded(F&& f) {
@@ -118,32 +130,27 @@ template <typename F> void guarded(F&& f) {
     }
 }
 
-} // namespace
+// The parts of a summary that workers count side by side, each filling its own fields.
+void countPrayersAndNotes(const RecordStore::Texts& texts, RecordSummaryData& d) {
+    guarded([&] { gatherPrayers(texts, d.prayers); });
+    guarded([&] { gatherNotes(texts, d.notes); });
+}
 
-QCoro::Task<RecordSummaryData> RecordSummary::gather(Pause between) {
-    RecordSummaryData d;
-    const auto pause = [&between]() -> QCoro::Task<void> {
-        if (between)
-            return between();
-        return []() -> QCoro::Task<void> { co_return; }();
-    };
-    guarded([&] { gatherPrayers(d.prayers); });
-    co_await pause();
-    try {
-        gatherVersions(co_await ActionPlanService::getAllGrouped(), d.actionPlans);
+void countActionPlans(const RecordStore::Texts& texts, RecordSummaryData& d) {
+    guarded([&] {
+        gatherVersions(ActionPlanService::groupAll(texts), d.actionPlans);
         d.actionAnswers = d.actionPlans.count;
-        const auto cells = co_await ActionPlanService::getAllFilledCells();
-        for (const auto& inner : cells)
+        for (const auto& inner : ActionPlanService::filledCells(texts))
             d.filledCells += int(inner.size());
         d.actionPlans.count += d.filledCells;
-    } catch (const std::exception&) {
-    }
-    co_await pause();
-    try {
-        const QList<InsightGroup> groups = co_await InsightService::getAllGrouped();
+    });
+}
+
+void countInsights(const RecordStore::Texts& texts, RecordSummaryData& d) {
+    guarded([&] {
         Newest newest[3];
         RecordCount* counts[3] = {&d.lamp, &d.ambrel, &d.footprint};
-        for (const InsightGroup& g : groups) {
+        for (const InsightGroup& g : InsightService::groupAll(texts)) {
             for (const auto& v : g.records) {
                 ++counts[g.kind.index()]->count;
                 newest[g.kind.index()].offer(v.createdAt, v.text);
@@ -151,22 +158,55 @@ QCoro::Task<RecordSummaryData> RecordSummary::gather(Pause between) {
         }
         for (int k = 0; k < 3; ++k)
             counts[k]->latest = newest[k].text();
-    } catch (const std::exception&) {
-    }
-    co_await pause();
-    try {
-        gatherVersions(co_await ReflectionService::getAllGrouped(), d.reflections);
-    } catch (const std::exception&) {
-    }
-    co_await pause();
-    guarded([&] { gatherNotes(d.notes); });
+    });
+}
+
+void countReflections(const RecordStore::Texts& texts, RecordSummaryData& d) {
+    guarded([&] { gatherVersions(ReflectionService::groupAll(texts), d.reflections); });
+}
+
+using Part = void (*)(const RecordStore::Texts&, RecordSummaryData&);
+
+// One part on a worker; all zero if it could not run.
+QCoro::Task<RecordSummaryData> countAside(RecordStore::Texts texts, Part part) {
+    // Made outside its co_await: g++ 12 destroys a closure temporary of an awaited call twice.
+    RunAside<RecordSummaryData> counting(QThreadPool::globalInstance(), QCoreApplication::instance(),
+                                         [texts, part] {
+                                             RecordSummaryData d;
+                                             part(texts, d);
+                                             return d;
+                                         });
+    auto counted = co_await counting;
+    co_return counted.value_or(RecordSummaryData{});
+}
+
+} // namespace
+
+QCoro::Task<RecordSummaryData> RecordSummary::gather() {
+    const RecordStore::Texts texts = RecordStore::texts(&isCounted);
+    // Tasks start at their call: the four parts run at once, each on a worker of its own.
+    QCoro::Task<RecordSummaryData> plans = countAside(texts, &countActionPlans);
+    QCoro::Task<RecordSummaryData> insights = countAside(texts, &countInsights);
+    QCoro::Task<RecordSummaryData> reflections = countAside(texts, &countReflections);
+    QCoro::Task<RecordSummaryData> rest = countAside(texts, &countPrayersAndNotes);
+    RecordSummaryData d = co_await std::move(rest);
+    const RecordSummaryData p = co_await std::move(plans);
+    d.actionPlans = p.actionPlans;
+    d.actionAnswers = p.actionAnswers;
+    d.filledCells = p.filledCells;
+    const RecordSummaryData i = co_await std::move(insights);
+    d.lamp = i.lamp;
+    d.ambrel = i.ambrel;
+    d.footprint = i.footprint;
+    const RecordSummaryData r = co_await std::move(reflections);
+    d.reflections = r.reflections;
     co_return d;
 }
 
 QList<RecordSummary::Prayer> RecordSummary::prayers() {
     QList<Prayer> out;
     try {
-        const auto list = prayerArray();
+        const auto list = prayerArray(Platform::prefs().getString(kPrayersKey));
         if (!list)
             return out;
         for (const Json& item : *list) {

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace lumavo {
@@ -31,10 +30,10 @@ class RecordSummary {
 public:
     RecordSummary() = delete;
 
-    // Awaited between two kinds, so a caller can let the event loop turn while thousands of records are
-    // read.
-    using Pause = std::function<QCoro::Task<void>()>;
-    static QCoro::Task<RecordSummaryData> gather(Pause between = {});
+    // Takes the personal texts from the store on the UI thread (they share the store's data) and counts
+    // them on workers: thousands of records decode there while the window goes on painting. Resumes on
+    // the UI thread, on a later turn.
+    static QCoro::Task<RecordSummaryData> gather();
 
     struct Prayer {
         QString title;  // "title", else "content", else "（无标题）"

@@ -78,12 +78,14 @@ void ElidedLabel::setText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
+    m_heights.clear();
     updateGeometry();
     update();
 }
 
 void ElidedLabel::setMaxLines(int lines) {
     m_maxLines = std::max(0, lines);
+    m_heights.clear();
     updateGeometry();
     update();
 }
@@ -95,7 +97,7 @@ QStringList ElidedLabel::shownLines(int width) const {
 }
 
 int ElidedLabel::heightForWidth(int width) const {
-    return heightForLines(width, m_maxLines);
+    return m_heights.at(width, [this](int w) { return heightForLines(w, m_maxLines); });
 }
 
 int ElidedLabel::heightForLines(int width, int maxLines) const {
@@ -128,8 +130,10 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 }
 
 void ElidedLabel::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::FontChange) {
+        m_heights.clear();
         updateGeometry();
+    }
     QWidget::changeEvent(e);
 }
 

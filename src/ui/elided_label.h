@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/height_cache.h"
+
 #include <QWidget>
 
 namespace lumavo {
@@ -38,6 +40,7 @@ private:
     QString m_text;
     int m_maxLines;
     mutable bool m_elided = false;
+    mutable HeightCache m_heights;
 };
 
 } // namespace lumavo

@@ -65,17 +65,14 @@ void VersionTileParts::addControls(QVBoxLayout* column) {
     m_erase->setCursor(Qt::PointingHandCursor);
     m_erase->hide();
     buttons->addWidget(m_erase);
+    // The ring stands in the buttons' row, where the erase button comes when versions exist: below the
+    // row it would take room that most items (those without a version) give back as it goes, and what
+    // follows the tile would move up.
+    m_ring = new ProgressRing(14, 2, m_tile);
+    m_ring->setObjectName(part("Loading"));
+    buttons->addWidget(m_ring, 0, Qt::AlignVCenter);
     buttons->addStretch(1);
     column->addLayout(buttons);
-
-    // The ring's 8 px above it come and go with it: a loaded tile has the list's own 10 (or nothing).
-    m_ringHolder = new QWidget(m_tile);
-    auto* ringLayout = new QVBoxLayout(m_ringHolder);
-    ringLayout->setContentsMargins(0, 8, 0, 0);
-    m_ring = new ProgressRing(14, 2, m_ringHolder);
-    m_ring->setObjectName(part("Loading"));
-    ringLayout->addWidget(m_ring, 0, Qt::AlignLeft);
-    column->addWidget(m_ringHolder);
 
     m_list = new QWidget(m_tile);
     m_list->setObjectName(part("Versions"));
@@ -132,7 +129,6 @@ void VersionTileParts::setCount(qsizetype count) {
 }
 
 void VersionTileParts::showState(bool loading, bool anyVersion) {
-    m_ringHolder->setVisible(loading);
     m_ring->setVisible(loading);
     m_list->setVisible(!loading && anyVersion);
     m_erase->setVisible(anyVersion);

@@ -77,7 +77,6 @@ private:
     GrowingTextField* m_field = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_erase = nullptr;
-    QWidget* m_ringHolder = nullptr;
     ProgressRing* m_ring = nullptr;
     QWidget* m_list = nullptr;
     QLabel* m_count = nullptr;

@@ -68,6 +68,12 @@ private slots:
             << QStringList{"|1.5|true", R"(|[1,{"a":"b"}]|)"};
         QTest::newRow("member order and extras ignored")
             << R"([{"createdAt":"t","extra":1,"text":"x","id":"i"}])" << QStringList{"i|x|t"};
+        QTest::newRow("members of nested values are not ours")
+            << R"([{"id":"a","meta":{"id":"z","text":"q"},"list":[{"text":"r"}],"text":"x"}])"
+            << QStringList{"a|x|"};
+        QTest::newRow("a repeated member: the last one")
+            << R"([{"id":"a","text":"x","id":"b"},{"text":"y","text":2}])" << QStringList{"b|x|", "|2|"};
+        QTest::newRow("text after the array") << R"([{"id":"a"}] [])" << QStringList{};
         QTest::newRow("stored order kept")
             << R"([{"id":"b","createdAt":"2"},{"id":"a","createdAt":"1"}])" << QStringList{"b||2", "a||1"};
         QTest::newRow("brackets inside strings do not count")
