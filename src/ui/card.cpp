@@ -1,8 +1,10 @@
 #include "ui/card.h"
 
+#include "ui/paint_bands.h"
 #include "ui/theme_controller.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace lumavo {
@@ -58,9 +60,11 @@ QRect Card::boxRect() const {
     return rect().marginsRemoved(contentsMargins());
 }
 
-void Card::paintEvent(QPaintEvent*) {
+void Card::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    CardPainter::paint(p, boxRect(), color(), radius(), shadow(), m_border, m_borderWidth);
+    paintInBands(p, e->rect(), [&](const QRect&) {
+        CardPainter::paint(p, boxRect(), color(), radius(), shadow(), m_border, m_borderWidth);
+    });
 }
 
 void Card::changeEvent(QEvent* e) {
