@@ -1,10 +1,8 @@
 #include "ui/card.h"
 
-#include "ui/paint_bands.h"
 #include "ui/theme_controller.h"
 
 #include <QEvent>
-#include <QPaintEvent>
 #include <QPainter>
 
 namespace lumavo {
@@ -60,11 +58,9 @@ QRect Card::boxRect() const {
     return rect().marginsRemoved(contentsMargins());
 }
 
-void Card::paintEvent(QPaintEvent* e) {
+void Card::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintInBands(p, e->rect(), [&](const QRect&) {
-        CardPainter::paint(p, boxRect(), color(), radius(), shadow(), m_border, m_borderWidth);
-    });
+    CardPainter::paint(p, boxRect(), color(), radius(), shadow(), m_border, m_borderWidth);
 }
 
 void Card::changeEvent(QEvent* e) {

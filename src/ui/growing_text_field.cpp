@@ -1,12 +1,9 @@
 #include "ui/growing_text_field.h"
 
-#include "ui/paint_bands.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -198,8 +195,7 @@ bool GrowingTextField::event(QEvent* e) {
         p.setPen(m_outline.isValid() ? QPen(m_outline, 1) : QPen(Qt::NoPen));
         p.setBrush(m_fill.isValid() ? QBrush(m_fill) : QBrush(Qt::NoBrush));
         if (m_fill.isValid() || m_outline.isValid())
-            paintInBands(p, static_cast<QPaintEvent*>(e)->rect(),
-                         [&](const QRect&) { p.drawRoundedRect(box, m_radius, m_radius); });
+            p.drawRoundedRect(box, m_radius, m_radius);
         return true;
     }
     return QTextEdit::event(e);

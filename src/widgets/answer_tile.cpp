@@ -13,7 +13,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -245,8 +244,8 @@ void AnswerTile::restyle() {
     update();
 }
 
-void AnswerTile::paintEvent(QPaintEvent* e) {
-    VersionTileParts::paintBox(this, e->rect(), m_accent, m_skin.dark, m_kind.spaceAbove, kSpaceBelow);
+void AnswerTile::paintEvent(QPaintEvent*) {
+    VersionTileParts::paintBox(this, m_accent, m_skin.dark, m_kind.spaceAbove, kSpaceBelow);
 }
 
 void AnswerTile::changeEvent(QEvent* e) {

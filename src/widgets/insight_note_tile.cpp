@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -249,8 +248,8 @@ void InsightNoteTile::restyle() {
     update();
 }
 
-void InsightNoteTile::paintEvent(QPaintEvent* e) {
-    VersionTileParts::paintBox(this, e->rect(), m_fields.accent, dark(), kSpaceAround, kSpaceAround);
+void InsightNoteTile::paintEvent(QPaintEvent*) {
+    VersionTileParts::paintBox(this, m_fields.accent, dark(), kSpaceAround, kSpaceAround);
 }
 
 void InsightNoteTile::fitHint() {

@@ -5,7 +5,6 @@
 #include "ui/color_math.h"
 #include "ui/growing_text_field.h"
 #include "ui/icons.h"
-#include "ui/paint_bands.h"
 #include "ui/progress_ring.h"
 #include "ui/theme_controller.h"
 
@@ -183,14 +182,13 @@ void VersionTileParts::dropCard(Card* card) {
     card->deleteLater();
 }
 
-void VersionTileParts::paintBox(QWidget* tile, const QRect& exposed, const QColor& accent, bool dark,
-                                int above, int below) {
+void VersionTileParts::paintBox(QWidget* tile, const QColor& accent, bool dark, int above, int below) {
     QPainter p(tile);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(tile->rect()).adjusted(0.5, above + 0.5, -0.5, -below - 0.5);
     p.setPen(QPen(color::withByteAlpha(accent, dark ? 0.30 : 0.18), 1));
     p.setBrush(color::withByteAlpha(accent, dark ? 0.10 : 0.05));
-    paintInBands(p, exposed, [&](const QRect&) { p.drawRoundedRect(box, 12, 12); });
+    p.drawRoundedRect(box, 12, 12);
 }
 
 void VersionTileParts::setInk(QWidget* w, const QColor& color) {

@@ -63,10 +63,8 @@ public:
     // Takes a card out of the list and deletes it later: this may run inside the click of its delete button.
     void dropCard(Card* card);
 
-    // The tile's rounded box in its accent, `above` and `below` inside its top and bottom edges; what lies
-    // in `exposed`, the paint event's rect.
-    static void paintBox(QWidget* tile, const QRect& exposed, const QColor& accent, bool dark, int above,
-                         int below);
+    // The tile's rounded box in its accent, `above` and `below` inside its top and bottom edges.
+    static void paintBox(QWidget* tile, const QColor& accent, bool dark, int above, int below);
     // The colour a label or a text field draws its text in.
     static void setInk(QWidget* w, const QColor& color);
 

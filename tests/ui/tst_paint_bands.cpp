@@ -1,35 +1,16 @@
-// Shapes painted in bands come out as painted whole, and a tall card paints with no work handed to Qt's
-// thread pool (which the UI thread would wait for, however small the fill).
-#include "ui/card.h"
+// Shapes painted in bands come out as painted whole, and hand no work to Qt's thread pool, which the UI
+// thread would wait for however small the fill.
+#include "support/pool_starts.h"
 #include "ui/card_painter.h"
 #include "ui/paint_bands.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QTest>
-#include <QThreadPool>
-#include <atomic>
-#include <dlfcn.h>
 #include <functional>
 
 using namespace lumavo;
-
-namespace {
-
-std::atomic<int> poolStarts{0};
-
-} // namespace
-
-// Counts what the painting hands to a thread pool; Qt's own start does the work.
-void QThreadPool::start(std::function<void()> functionToRun, int priority) {
-    using Start = void (*)(QThreadPool*, std::function<void()>, int);
-    static const auto real =
-        reinterpret_cast<Start>(dlsym(RTLD_NEXT, "_ZN11QThreadPool5startESt8functionIFvvEEi"));
-    ++poolStarts;
-    real(this, std::move(functionToRun), priority);
-}
 
 namespace {
 
@@ -64,7 +45,7 @@ private slots:
         QVERIFY(bands.isEmpty());
     }
 
-    void bandedEqualsWholeAndStartsNoPoolWork_data() {
+    void bandedEqualsWholeWithoutThePool_data() {
         QTest::addColumn<Shape>("shape");
         QTest::newRow("translucent outlined box") << Shape([](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing);
@@ -82,34 +63,19 @@ private slots:
             p.drawTiledPixmap(QRect(4, 3, 12, 701), strip);
         });
     }
-    void bandedEqualsWholeAndStartsNoPoolWork() {
+    void bandedEqualsWholeWithoutThePool() {
         QFETCH(Shape, shape);
         const QSize size(400, 720);
+        const int before = test::poolStarts();
         const QImage whole = paintedWith(size, shape);
-        const int before = poolStarts;
+        // Whole, the shape goes to the pool: the count sees it.
+        QVERIFY(test::poolStarts() > before);
+        const int banding = test::poolStarts();
         const QImage banded = paintedWith(size, [&](QPainter& p) {
             paintInBands(p, QRect(QPoint(0, 0), size), [&](const QRect&) { shape(p); });
         });
-        QCOMPARE(poolStarts - before, 0);
+        QCOMPARE(test::poolStarts() - banding, 0);
         QCOMPARE(banded, whole);
-    }
-
-    void tallCardPaintsWithoutThePool() {
-        Card card;
-        card.resize(380, 760);
-        card.setColor(Qt::white);
-        card.setBorder(QColor(212, 165, 116, 90), 1);
-        QImage img(400, 800, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        // Whole, the card's outline goes to the pool: the count sees it.
-        const int before = poolStarts;
-        paintedWith(QSize(400, 800), [](QPainter& p) {
-            CardPainter::paint(p, QRectF(10, 10, 380, 760), Qt::white, 14, {}, QColor(212, 165, 116, 90), 1);
-        });
-        QVERIFY(poolStarts > before);
-        const int widgetsBefore = poolStarts;
-        card.render(&img);
-        QCOMPARE(poolStarts - widgetsBefore, 0);
     }
 };
 
