@@ -2,7 +2,8 @@
 // 60,000-unit one), the slowest frame while scrolling each with every card open, and the resident
 // memory that 50 sections opened and closed in a row leave behind. Each slowest frame is also given in the
 // UI thread's CPU time ("_cpu"). BENCH_ONLY_SCROLL=1 opens each section once and stops after the scrolling
-// figures; BENCH_DETAIL=1 lists every frame over 16 ms.
+// figures; BENCH_ONLY_SAMPLE=1 also leaves out the 60,000-unit section's scrolling; BENCH_DETAIL=1 lists
+// every frame over 16 ms.
 #include "bench_util.h"
 #include "first_paint.h"
 #include "widget_bench.h"
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     close(stack);
 
     std::vector<double> sample, large;
-    const bool onlyScroll = qEnvironmentVariableIsSet("BENCH_ONLY_SCROLL");
+    const bool onlyScroll =
+        qEnvironmentVariableIsSet("BENCH_ONLY_SCROLL") || qEnvironmentVariableIsSet("BENCH_ONLY_SAMPLE");
     for (int i = 0; i < (onlyScroll ? 1 : kRuns); ++i) {
         sample.push_back(open(stack, watch, longest->first, longest->second).ms);
         close(stack);
@@ -183,7 +185,8 @@ int main(int argc, char** argv) {
         }
         close(stack);
     };
-    scrollFigures(QStringLiteral("stage_01"), generated, "reader_scroll_first_pass_slowest", true);
+    if (!qEnvironmentVariableIsSet("BENCH_ONLY_SAMPLE"))
+        scrollFigures(QStringLiteral("stage_01"), generated, "reader_scroll_first_pass_slowest", true);
     scrollFigures(longest->first, longest->second, "reader_scroll_first_pass_slowest_longest_sample", false);
 
     // Fifty sections in a row, each opened with every card open, then closed; five first, to warm up.

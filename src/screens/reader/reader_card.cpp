@@ -1,5 +1,7 @@
 #include "screens/reader/reader_card.h"
 
+#include "ui/paint_bands.h"
+
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
@@ -80,10 +82,12 @@ void ReaderCard::paintBox(QPainter& p, const QRectF& box, const QColor& fill, qr
         const QRect outer = box.toAlignedRect().adjusted(-reach, -reach, reach, reach);
         if (outer.width() > 2 * s && outer.height() > 2 * s) {
             // Only the frame: the box's own fill covers the middle.
-            p.drawPixmap(outer.topLeft(), t.corners[0]);
-            p.drawPixmap(outer.right() + 1 - s, outer.top(), t.corners[1]);
-            p.drawPixmap(outer.left(), outer.bottom() + 1 - s, t.corners[2]);
-            p.drawPixmap(outer.right() + 1 - s, outer.bottom() + 1 - s, t.corners[3]);
+            const QPoint corners[4] = {outer.topLeft(), QPoint(outer.right() + 1 - s, outer.top()),
+                                       QPoint(outer.left(), outer.bottom() + 1 - s),
+                                       QPoint(outer.right() + 1 - s, outer.bottom() + 1 - s)};
+            for (int i = 0; i < 4; ++i)
+                if (exposed.isEmpty() || exposed.intersects(QRect(corners[i], QSize(s, s))))
+                    p.drawPixmap(corners[i], t.corners[i]);
             const int w = outer.width() - 2 * s, h = outer.height() - 2 * s;
             QRect edges[4] = {QRect(outer.left() + s, outer.top(), w, reach),
                               QRect(outer.left() + s, outer.bottom() + 1 - reach, w, reach),
@@ -139,7 +143,9 @@ void ReaderCard::setBorder(const QColor& color, qreal width) {
 
 void ReaderCard::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    paintBox(p, boxRect(), color(), radius(), shadow(), m_border, m_borderWidth, e->rect());
+    paintInBands(p, e->rect(), [&](const QRect& band) {
+        paintBox(p, boxRect(), color(), radius(), shadow(), m_border, m_borderWidth, band);
+    });
 }
 
 } // namespace lumavo
