@@ -48,14 +48,17 @@ QColor withOpacity(QRgb v, double opacity) {
     return c;
 }
 
-// The screen's fixed texts all have their glyphs in the family Qt takes first (the pill's "▸" aside, which
-// no family of the list has), so naming it alone spares the first frame the sorts for fallbacks.
+// The screen's fixed texts all have their glyphs in the family Qt takes for SimHei (the pill's "▸" aside,
+// which none of its substitutes has), so naming it alone spares the first frame the sorts for fallbacks.
+// The serif list starts with a generic name, which Qt resolves through fontconfig: it stays as it is.
 QFont face(qreal px, bool bold = false, qreal spacing = 0, bool serif = false) {
-    static const QStringList serifFamilies = {QStringLiteral("serif"), QStringLiteral("Noto Serif CJK SC"),
-                                              QStringLiteral("SimSun")};
     static const QStringList sansFamilies = {QStringLiteral("SimHei")};
     QFont f;
-    f.setFamilies(InstalledFamily::firstOf(serif ? serifFamilies : sansFamilies));
+    if (serif)
+        f.setFamilies(
+            {QStringLiteral("serif"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")});
+    else
+        f.setFamilies(InstalledFamily::firstOf(sansFamilies));
     f.setPixelSize(qRound(px));
     f.setBold(bold);
     if (spacing != 0)

@@ -11,7 +11,8 @@ namespace lumavo {
 // million instructions a sort, most of a first frame's text. Qt takes the first installed one of the
 // families and then of their substitutes. A font that names that family alone draws the same glyphs
 // wherever that family has them; a glyph it lacks is still found among the system's fallbacks for it,
-// only no longer in the rest of the list first. UI thread only.
+// only no longer in the rest of the list first. For families named as such: a generic name ("serif") is
+// resolved through fontconfig, and the application lists it among the families. UI thread only.
 class InstalledFamily {
 public:
     // The first installed of `families` and then their substitutes, alone; `families` as they are when none
