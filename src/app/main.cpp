@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "platform/sqlite_preferences_store.h"
+#include "platform/sqlite_warm_up.h"
 #include "screens/welcome_screen.h"
 #include "ui/font_config_warm_up.h"
 #include "ui/fonts.h"
@@ -72,8 +73,10 @@ void bringToFront() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Alongside the application's own start, which does not need it; the window's first text does.
+    // Alongside the application's own start, which needs neither; the data file and the window's first text
+    // do.
     FontConfigWarmUp fontConfig;
+    SqliteWarmUp sqlite;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumavo"));
     QApplication::setOrganizationName(QStringLiteral("Lumavo"));

@@ -6,6 +6,7 @@
 #include "screens/welcome/road_painter.h"
 #include "services/stats_service.h"
 #include "ui/icons.h"
+#include "ui/installed_family.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -47,13 +48,17 @@ QColor withOpacity(QRgb v, double opacity) {
     return c;
 }
 
+// The screen's fixed texts all have their glyphs in the family Qt takes for SimHei (the pill's "▸" aside,
+// which none of its substitutes has), so naming it alone spares the first frame the sorts for fallbacks.
+// The serif list starts with a generic name, which Qt resolves through fontconfig: it stays as it is.
 QFont face(qreal px, bool bold = false, qreal spacing = 0, bool serif = false) {
+    static const QStringList sansFamilies = {QStringLiteral("SimHei")};
     QFont f;
     if (serif)
         f.setFamilies(
             {QStringLiteral("serif"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")});
     else
-        f.setFamilies({QStringLiteral("SimHei")});
+        f.setFamilies(InstalledFamily::firstOf(sansFamilies));
     f.setPixelSize(qRound(px));
     f.setBold(bold);
     if (spacing != 0)
