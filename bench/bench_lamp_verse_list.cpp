@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
                                                                 ReaderSkin::paper());
                                       column->addWidget(list);
                                       page->layout()->activate();
-                                      list->layout()->totalHeightForWidth(420);
+                                      list->heightForWidth(420);
                                       // Until the first frame: the events posted while handling others too.
                                       for (int round = 0; round < 3; ++round)
                                           QCoreApplication::processEvents();
